@@ -1,0 +1,41 @@
+// Failures that end the run, and the report written for them on standard
+// error before the process ends with exit code 1.
+#pragma once
+
+#include "console/console.h"
+#include "series/numeric_fault.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lnseries {
+
+struct Failure {
+    std::string class_name;
+    std::string message;
+    std::uintptr_t address; // code address of the failing statement
+};
+
+// The message of an EInOutError for an input/output code.
+std::string io_error_message(std::uint32_t code);
+
+Failure io_failure(std::uint32_t code, std::uintptr_t address);
+Failure fault_failure(const NumericFault& fault);
+
+// The input/output check after a console statement: returns when no code is
+// pending, else takes the code and throws the EInOutError Failure, located
+// just after the call of the check.
+void io_check(Console& console);
+
+// "Exception <class> in module <module> at <offset>.\r\n<message><mark>\r\n",
+// the offset as 8 uppercase hexadecimal digits, the end mark "." unless the
+// message is empty or already ends in ".".
+std::string compose_report(const Failure& failure, std::string_view module, std::uintptr_t image_base);
+
+// Writes out buffered standard output, then the report on standard error,
+// and ends the process with exit code 1. A failure of that last write-out
+// replaces the one given.
+[[noreturn]] void report_failure(Console& console, Failure failure);
+
+} // namespace lnseries

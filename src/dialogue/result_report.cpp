@@ -1,0 +1,53 @@
+#include "dialogue/result_report.h"
+
+#include "console/failure.h"
+#include "console/number_text.h"
+#include "dialogue/texts.h"
+#include "series/extended.h"
+
+#include <string>
+
+namespace lnseries {
+namespace {
+
+constexpr int kSumDecimals = 10;
+constexpr int kCountWidth = 3;
+constexpr int kDeviationWidth = 23;
+constexpr int kExponentForm = -1;
+
+std::string fixed(double v) { return real_text(Extended::from_double(v), 0, kSumDecimals); }
+
+void write_line(Console& console, const std::string& line)
+{
+    console.write(line);
+    console.write(texts::kLineEnd);
+    console.end_of_statement();
+    io_check(console);
+}
+
+} // namespace
+
+void write_header(Console& console)
+{
+    write_line(console, std::string(texts::kHeader));
+}
+
+void write_reference_line(Console& console, double s)
+{
+    write_line(console, std::string(texts::kLabelExact) + fixed(s));
+}
+
+void write_sum_line(Console& console, std::string_view label, double s, double sum, std::int32_t count,
+                    std::string_view deviation_label)
+{
+    const Extended deviation = (Extended::from_double(s) - Extended::from_double(sum)).abs();
+    std::string line(label);
+    line += fixed(sum);
+    line += texts::kTerms;
+    line += integer_text(count, kCountWidth);
+    line += deviation_label;
+    line += real_text(deviation, kDeviationWidth, kExponentForm);
+    write_line(console, line);
+}
+
+} // namespace lnseries

@@ -1,0 +1,62 @@
+#include "dialogue/run.h"
+
+#include "console/console.h"
+#include "console/failure.h"
+#include "console/number_reading.h"
+#include "dialogue/parameter_entry.h"
+#include "dialogue/result_report.h"
+#include "dialogue/texts.h"
+#include "series/numeric_environment.h"
+#include "series/series.h"
+
+namespace lnseries {
+namespace {
+
+constexpr unsigned kCyrillicCodePage = 1251;
+
+void dialogue(Console& console)
+{
+    const double x = enter_x(console);
+    const std::int32_t n = enter_n(console);
+    double e = enter_e(console);
+    write_header(console);
+
+    const double s = reference_value(x);
+    write_reference_line(console, s);
+
+    const double s1 = n_term_sum(x, n);
+    write_sum_line(console, texts::kLabelN, s, s1, n, texts::kDeviation1);
+
+    const ToleranceState s2 = tolerance_sum(x, e);
+    write_sum_line(console, texts::kLabelTolerance, s, s2.sum, s2.k - 1, texts::kDeviation2);
+
+    e = reduced_tolerance(e);
+    const ToleranceState s3 = continue_tolerance_sum(x, e, s2);
+    write_sum_line(console, texts::kLabelContinued, s, s3.sum, s3.k - 1, texts::kDeviation3);
+
+    read_line(console);
+    io_check(console);
+    // Text the last write-out loses is a failure of the run, not a success.
+    console.write_out();
+    io_check(console);
+}
+
+} // namespace
+
+void run(System& system)
+{
+    load_numeric_environment();
+    Console console(system);
+    system.set_console_input_cp(kCyrillicCodePage);
+    system.set_console_output_cp(kCyrillicCodePage);
+    try {
+        dialogue(console);
+    } catch (const NumericFault& fault) {
+        report_failure(console, fault_failure(fault));
+    } catch (const Failure& failure) {
+        report_failure(console, failure);
+    }
+    end_process(system, 0);
+}
+
+} // namespace lnseries
