@@ -144,7 +144,7 @@ TEST(TerminalEncodingTest, LocaleEncodingIsTheCodesetOfAnotherLocale)
     char dir[] = "/tmp/lnseries-locale-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     const std::string folder = dir;
-    const std::string build = "localedef -i ru_RU -f KOI8-R " + folder + "/ru_RU.KOI8-R >/dev/null 2>&1";
+    const std::string build = "localedef -i ru_RU -f KOI8-R " + folder + "/ru_RU.KOI8-R </dev/null >/dev/null 2>&1";
     if (std::system(build.c_str()) != 0) {
         std::filesystem::remove_all(folder);
         GTEST_SKIP() << "localedef or the ru_RU locale sources (Debian package locales) are missing";

@@ -17,20 +17,29 @@ namespace {
 // A pseudo-terminal in raw mode, so that bytes pass it unchanged, whose end
 // stands in for a standard descriptor while the object lives.
 class TerminalAsStandard {
+    static int above_standard(int fd)
+    {
+        if (fd < 0) return fd;
+        const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        close(fd);
+        return moved;
+    }
+
 public:
     explicit TerminalAsStandard(int fd) : fd_(fd)
     {
         setenv("LC_ALL", "C.UTF-8", 1);
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        // Above the standard numbers, which the test's own run may leave closed.
+        master_ = above_standard(posix_openpt(O_RDWR | O_NOCTTY));
         if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
-        const int slave = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        const int slave = above_standard(open(ptsname(master_), O_RDWR | O_NOCTTY));
         if (slave < 0) return;
         termios mode;
         tcgetattr(slave, &mode);
         cfmakeraw(&mode);
         tcsetattr(slave, TCSANOW, &mode);
-        saved_ = dup(fd);
-        ok_ = saved_ >= 0 && dup2(slave, fd) == fd;
+        saved_ = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        ok_ = dup2(slave, fd) == fd;
         close(slave);
     }
     ~TerminalAsStandard()
@@ -38,6 +47,8 @@ public:
         if (saved_ >= 0) {
             dup2(saved_, fd_);
             close(saved_);
+        } else {
+            close(fd_);
         }
         if (master_ >= 0) close(master_);
         unsetenv("LC_ALL");
