@@ -47,7 +47,8 @@ bool wait_ready(int fd, short events)
     return true;
 }
 
-ReadResult read_all(int fd, char* buffer, std::size_t size)
+// One read, repeated when interrupted or when the descriptor is not ready.
+ReadResult read_some(int fd, char* buffer, std::size_t size)
 {
     for (;;) {
         const ssize_t n = ::read(fd, buffer, size);
@@ -149,7 +150,7 @@ public:
     {
         const int fd = static_cast<int>(h);
         if (EncodingConverter* converter = link(fd)) return read_terminal(fd, *converter, buffer, size);
-        return read_all(fd, buffer, size);
+        return read_some(fd, buffer, size);
     }
 
     std::uint32_t write(Handle h, const char* data, std::size_t size) override
@@ -206,7 +207,7 @@ private:
     {
         while (typed_.empty() && !typed_ended_) {
             char raw[256];
-            const ReadResult r = read_all(fd, raw, std::min(size, sizeof raw));
+            const ReadResult r = read_some(fd, raw, std::min(size, sizeof raw));
             if (r.error != 0) return r;
             if (r.count == 0) {
                 converter.finish(typed_);
