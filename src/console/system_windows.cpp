@@ -30,9 +30,11 @@ DWORD std_handle_id(StdStream which)
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 
 // The last-chance handling of a console run: what the run-time library's own
-// filter does not take is handled here, so that UnhandledExceptionFilter
-// neither opens a fault window nor starts a just-in-time debugger. With a
-// debugger attached UnhandledExceptionFilter answers before asking this.
+// filter (if it set one) does not take is handled here, so that
+// UnhandledExceptionFilter neither opens a fault window nor starts the
+// registered just-in-time debugger; the error mode alone does not stop the
+// latter (wine starts it whatever the mode). With a debugger attached,
+// UnhandledExceptionFilter answers 0 before asking this filter.
 LONG WINAPI console_run_filter(EXCEPTION_POINTERS* pointers)
 {
     if (previous_filter != nullptr) {
@@ -44,7 +46,7 @@ LONG WINAPI console_run_filter(EXCEPTION_POINTERS* pointers)
 
 HANDLE handle_of(Handle h) { return reinterpret_cast<HANDLE>(h); }
 
-// WriteFile and ReadFile take at most a DWORD of bytes at once.
+// WriteFile and ReadFile count in a DWORD: pieces of at most 1 GiB.
 DWORD chunk(std::size_t size)
 {
     constexpr std::size_t kLargest = 0x40000000;
