@@ -4,9 +4,9 @@
 // 53 bits. That gives the once-rounded binary64 product p, except where the
 // 64-bit rounding lands on a midpoint between two binary64 values, which
 // only a P within half a 64-bit unit of such a midpoint can do: then
-// |P - p| >= ulp(p) * (1/2 - 2^-12). The error P - p is formed exactly
-// (Dekker's product), and only a product close to a midpoint, or one so
-// small that the error term is no longer exact, takes the extended step.
+// |P - p| >= ulp(p) * (1/2 - 2^-12). The error P - p is formed exactly, and
+// only a product close to a midpoint, or one so small that the error term
+// is no longer exact, takes the extended step.
 #pragma once
 
 #include "series/series_steps.h"
@@ -17,30 +17,35 @@
 
 namespace lnseries::fast {
 
-class PowerStep {
+// The exact error of a binary64 product, from Dekker's splitting into
+// halves: works on any processor.
+class SplitProduct {
 public:
-    // |x| < 1.
-    explicit PowerStep(double x) : x_(x), minus_x_(-x) { split(minus_x_, high_, low_); }
+    // Below this magnitude of the product the partial products of the
+    // error term may leave the normal range and round.
+    static constexpr double kSmallestExact = 0x1p-900;
 
-    // The stored power after a, |a| <= 1.
-    double next(double a) const
+    explicit SplitProduct(double factor) { split(factor, high_, low_); }
+
+    // a * factor - p for p = a * factor rounded, |a| <= 1,
+    // |p| >= kSmallestExact.
+    double error(double a, double p) const { return error(a, high_, low_, p); }
+
+    // a - d * divisor exactly, for the binary64 quotient d = a / divisor,
+    // |a| >= kSmallestExact, divisor < 2^31 (d * divisor is close enough
+    // to a for a - d * divisor to be exact).
+    static double remainder(double a, double d, double divisor)
     {
-        // a * (-x) is -(a * x) exactly: the rounding is symmetric.
-        const double p = a * minus_x_;
-        if (std::fabs(p) >= kSmallestChecked && std::fabs(product_error(a, p)) < midpoint_margin(p))
-            [[likely]] return p;
-        return step::next_power(a, x_);
+        const double p = d * divisor;
+        double high, low;
+        split(divisor, high, low);
+        return (a - p) - error(d, high, low, p);
     }
 
 private:
-    // Above this magnitude p is normal and every partial product of the
-    // error term is a multiple of 2^-1074 well inside the normal range, so
-    // the error term is exact.
-    static constexpr double kSmallestChecked = 0x1p-900;
     // Veltkamp's constant 2^27 + 1 cuts a 53-bit significand into a high and
     // a low half of at most 26 bits each (the low half takes a sign).
     static constexpr double kSplitter = 0x1p27 + 1;
-    static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
     static void split(double v, double& high, double& low)
     {
@@ -49,28 +54,89 @@ private:
         low = v - high;
     }
 
-    // a * (-x) - p, exact for |a| <= 1 and |p| >= kSmallestChecked.
-    double product_error(double a, double p) const
+    static double error(double a, double factor_high, double factor_low, double p)
     {
         double high, low;
         split(a, high, low);
-        return (((high * high_ - p) + high * low_) + low * high_) + low * low_;
+        return (((high * factor_high - p) + high * factor_low) + low * factor_high) + low * factor_low;
     }
 
-    // ulp(p) * (1/2 - 2^-11): below it the 64-bit rounding of P cannot reach
-    // a midpoint next to p. A power of two p with P below it has its lower
-    // midpoint at ulp(p) / 4, but both roundings give p there (the tie goes
-    // to the even p), so the ulp above p is the one that counts. p is normal.
-    static double midpoint_margin(double p)
+    double high_ = 0.0;
+    double low_ = 0.0;
+};
+
+// The same from fused multiply-adds; fast only where the processor has the
+// instruction (the caller checks).
+class FusedProduct {
+public:
+    // The fused error is the exact error rounded to a multiple of 2^-1074;
+    // from here on that changes it by less than 2^-12 of ulp(p) (p >= 2^-1011
+    // would do), which the margin below leaves room for.
+    static constexpr double kSmallestExact = 0x1p-1000;
+
+    explicit FusedProduct(double factor) : factor_(factor) {}
+
+    double error(double a, double p) const { return std::fma(a, factor_, -p); }
+
+    static double remainder(double a, double d, double divisor) { return std::fma(-d, divisor, a); }
+
+private:
+    double factor_;
+};
+
+template <class Product>
+class PowerStep {
+public:
+    // |x| < 1.
+    explicit PowerStep(double x) : x_(x), minus_x_(-x), product_(-x) {}
+
+    // The stored power after a, |a| <= 1. The stored powers never grow in
+    // magnitude (|x| < 1 and the roundings are monotone), so the binade of
+    // p, and with it the margin, only changes when |p| drops below its
+    // lowest value.
+    double next(double a)
     {
-        const std::uint64_t exponent = std::bit_cast<std::uint64_t>(p) & kExponentMask;
-        return std::bit_cast<double>(exponent - (std::uint64_t{52} << 52)) * (0.5 - 0x1p-11);
+        // a * (-x) is -(a * x) exactly: the rounding is symmetric.
+        const double p = a * minus_x_;
+        if (!(std::fabs(p) >= binade_)) [[unlikely]] settle(p);
+        if (std::fabs(product_.error(a, p)) < margin_) [[likely]] return p;
+        return extended_next(a, x_);
     }
+
+private:
+    static constexpr double kSmallestChecked = Product::kSmallestExact;
+    static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
+    // ulp(p) * (1/2 - 2^-11) as a multiple of 2^b <= |p|: below it (the
+    // error term being exact, or within 2^-12 ulp(p) for the fused form) the
+    // 64-bit rounding of P cannot reach a midpoint next to p. A power of two
+    // p with P below it has its lower midpoint at ulp(p) / 4, but both
+    // roundings give p there (the tie goes to the even p), so the ulp above
+    // p is the one that counts.
+    static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
+
+    // The binade of p and its margin; below kSmallestChecked every product
+    // takes the extended step (a margin of -1 lets no error through).
+    void settle(double p)
+    {
+        const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(p) & kExponentMask);
+        if (binade >= kSmallestChecked) {
+            binade_ = binade;
+            margin_ = binade * kMarginPerBinade;
+        } else {
+            binade_ = 0.0;
+            margin_ = -1.0;
+        }
+    }
+
+    // Out of line, so that the loop keeps its values in registers.
+    [[gnu::noinline]] static double extended_next(double a, double x) { return step::next_power(a, x); }
 
     double x_;
     double minus_x_;
-    double high_ = 0.0;
-    double low_ = 0.0;
+    Product product_;
+    // Starts above every power, so that the first product settles them.
+    double binade_ = 2.0;
+    double margin_ = -1.0;
 };
 
 } // namespace lnseries::fast

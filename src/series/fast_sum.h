@@ -6,7 +6,8 @@
 // binary64 quotient d, counted in units u and rounded to an integer: the
 // extended term q is within u * 2^-20 of d, the 64-bit rounding of q + s
 // (grid u * 2^-11) moves it by at most u * 2^-12, so unless d / u is within
-// 2^-10 of a half-integer both roundings end on s + m * u. Away from that,
+// 2^-10 of a half-integer both roundings end on s + m * u (and the binary64
+// sum of m units is then the integer sum of m and the bits of s). Away from that,
 // at the edges of the binade and for large terms, the extended step decides.
 #pragma once
 
@@ -25,55 +26,110 @@ public:
     double value() const { return std::bit_cast<double>(bits_); }
 
     // sum := a / k + sum as the program forms it, where d is the binary64
-    // quotient a / k. True when the sum changed.
-    bool add(double d, double a, std::int32_t k)
+    // quotient a / divisor and divisor is k. True when the sum changed.
+    // Product gives the exact remainder of the division (fast_power.h).
+    template <class Product>
+    bool add(double d, double a, std::int32_t k, double divisor)
     {
-        const double t = d * units_; // exact: a scaling by a power of two
-        const double m = (t + kRoundingShift) - kRoundingShift; // nearest integer
-        if (in_binade_ && std::fabs(t) < kLargestUnits && std::fabs(t - m) < kFarFromTie) [[likely]] {
-            const auto step = static_cast<std::int64_t>(m) * direction_;
-            const std::uint64_t next = bits_ + static_cast<std::uint64_t>(step);
+        // t = d / u, signed towards the magnitude of the sum (exact: a
+        // scaling by a power of two), rounded to a multiple of 2^-10 by
+        // the addition of 1.5 * 2^42 and read as a fixed-point integer.
+        const double shifted = d * units_ + kFixedShift;
+        const std::int64_t fixed = std::bit_cast<std::int64_t>(shifted) - kFixedShiftBits;
+        // |t| < 2^38, and a fraction other than 512 in 1024ths: then t is
+        // within 1/2 - 2^-11 of the integer m it rounds to, closer than the
+        // 1/2 - 2^-12 - 2^-15 that the roundings allow.
+        const bool small = static_cast<std::uint64_t>(fixed + kFixedLimit) < 2 * kFixedLimit;
+        const bool clear = (fixed & 1023) != 512;
+        if (small && clear) [[likely]] {
+            const std::int64_t m = (fixed + 512) >> 10;
+            const std::uint64_t next = bits_ + static_cast<std::uint64_t>(m);
             // Same sign and exponent, and not the binade's lowest value 2^b
             // (below which the exact sum could lie, on a finer grid).
-            if (((next ^ bits_) >> 52) == 0 && (next & kSignificandMask) != 0) [[likely]] {
+            if (next - lowest_ < span_) [[likely]] {
                 bits_ = next;
-                return step != 0;
+                return m != 0;
             }
         }
-        return add_exactly(step::term(a, k));
+        return add_large<Product>(d, a, k, divisor);
     }
 
 private:
-    // |d| < 2^32 u keeps the error of d against the extended term below
-    // u * 2^-20, given u >= 2^-951 (a sum of at least 2^-899).
-    static constexpr double kLargestUnits = 0x1p32;
-    static constexpr double kFarFromTie = 0.5 - 0x1p-10;
-    static constexpr int kLowestExponentField = 1023 - 899;
-    // Adding and subtracting 1.5 * 2^52 rounds |t| < 2^51 to an integer.
+    // A term too large for the fixed-point form, or close to a tie there.
+    // With the exact remainder r = a - d * k the term is d + r / k, so
+    // t = high + low, high = d / u exact and |low| <= ulp(high) / 2, and
+    // the distance f of t from the integer m nearest to high is known to
+    // 2^-50. Against the extended sum, the 64-bit rounding of the term adds
+    // at most |t| * 2^-64 units and that of the sum 2^-11 (2^-12 inside the
+    // binade): the sum is s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10.
+    template <class Product>
+    bool add_large(double d, double a, std::int32_t k, double divisor)
+    {
+        const double high = d * units_;
+        if (std::fabs(high) < kLargestHigh && std::fabs(a) >= kSmallestRemainder) {
+            const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
+            const double low = Product::remainder(a, d, divisor) / divisor * units_;
+            const double f = (high - m) + low;
+            if (std::fabs(f) + std::fabs(high) * 0x1p-63 < 0.5 - 0x1p-10) {
+                const std::uint64_t next = bits_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+                if (next - lowest_ < span_) {
+                    bits_ = next;
+                    return m != 0;
+                }
+            }
+        }
+        return add_exactly(a, k);
+    }
+
+    // |d| < 2^-1 of the binade keeps the term below 2^b, where its 64-bit
+    // grid is at most 2^-12 u; adding and subtracting 1.5 * 2^52 rounds
+    // |high| < 2^51 to an integer.
+    static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
+    // Keeps the remainder exact (no product near the subnormal range).
+    static constexpr double kSmallestRemainder = 0x1p-900;
+
+    // |d| < 2^38 u keeps the error of d against the extended term below
+    // u * 2^-15, given u >= 2^-951 (a sum of at least 2^-899); in 1024ths.
+    static constexpr std::int64_t kFixedLimit = std::int64_t{1} << 48;
+    static constexpr int kLowestExponentField = 1023 - 899;
+    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart.
+    static constexpr double kFixedShift = 0x1.8p42;
+    static constexpr std::int64_t kFixedShiftBits = std::bit_cast<std::int64_t>(kFixedShift);
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
-    bool add_exactly(Extended term)
+    bool add_exactly(double a, std::int32_t k)
     {
         const std::uint64_t before = bits_;
-        settle(step::add_term(term, value()));
+        settle(extended_add(a, k, value()));
         return bits_ != before;
+    }
+
+    // Out of line, and on values, so that the loop keeps its own values in
+    // registers.
+    [[gnu::noinline]] static double extended_add(double a, std::int32_t k, double sum)
+    {
+        return step::add_term(step::term(a, k), sum);
     }
 
     void settle(double s)
     {
         bits_ = std::bit_cast<std::uint64_t>(s);
         const int field = static_cast<int>((bits_ >> 52) & 0x7FF);
-        in_binade_ = field >= kLowestExponentField && field < 0x7FF;
-        // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field.
-        units_ = in_binade_ ? std::bit_cast<double>(std::uint64_t(2098 - field) << 52) : 0.0;
-        direction_ = std::signbit(s) ? -1 : 1;
+        const bool in_binade = field >= kLowestExponentField && field < 0x7FF;
+        // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
+        // with the sign of the sum: a term of that sign adds to the bits.
+        const std::uint64_t sign = bits_ & 0x8000000000000000;
+        units_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
+        // The bits of the binade's values above 2^b; none outside a binade.
+        lowest_ = (bits_ & ~kSignificandMask) + 1;
+        span_ = in_binade ? kSignificandMask : 0;
     }
 
     std::uint64_t bits_ = 0;
     double units_ = 0.0;
-    std::int64_t direction_ = 1;
-    bool in_binade_ = false;
+    std::uint64_t lowest_ = 0;
+    std::uint64_t span_ = 0;
 };
 
 // |a / k| > e, decided by the binary64 quotient d = a / k unless |d| == e.
@@ -81,11 +137,17 @@ private:
 // extended term of at most e; and |d| > e gives one above e, since a term
 // rounding to e in 64 bits is within 2^-11 binary64 units of e and would
 // have given d == e.
+[[gnu::noinline]] inline bool term_exceeds_exactly(double a, std::int32_t k, double e)
+{
+    return step::exceeds(step::term(a, k), e);
+}
+
 inline bool term_exceeds(double d, double a, std::int32_t k, double e)
 {
     const double size = std::fabs(d);
-    if (size != e) [[likely]] return size > e;
-    return step::exceeds(step::term(a, k), e);
+    if (size > e) [[likely]] return true;
+    if (size < e) return false;
+    return term_exceeds_exactly(a, k, e);
 }
 
 } // namespace lnseries::fast

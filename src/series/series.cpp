@@ -22,22 +22,25 @@ constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 // 32-bit x86), the reference loops run instead.
 constexpr bool kBinary64Arithmetic = FLT_EVAL_METHOD == 0;
 
-// How often a long tolerance loop asks again whether it will pass the last
-// term index (the bound tightens as k grows).
-constexpr std::int32_t kBoundCheckMask = (1 << 24) - 1;
+// The loops are templates over the way the error of the power's product is
+// formed, and are inlined into each caller so that a caller built for a
+// processor with fused multiply-add gets the instruction.
+#define LNSERIES_LOOP [[gnu::always_inline]] inline
 
-double fast_n_term_sum(double x, std::int32_t n)
+template <class Product>
+LNSERIES_LOOP double fast_n_term_sum(double x, std::int32_t n)
 {
-    const fast::PowerStep power(x);
+    fast::PowerStep<Product> power(x);
     fast::RunningSum s1(0.0);
     // For x <= 0 every term has the sign of the first (x, -x^2, x^3, ...
     // are all negative, or all zero); for x > 0 the signs alternate.
     const bool one_sign = !(x > 0.0);
     bool previous_unchanged = false;
     double a = -1.0;
-    for (std::int32_t i = 1;; ++i) {
+    double divisor = 1.0; // i, counted exactly in binary64
+    for (std::int32_t i = 1;; ++i, divisor += 1.0) {
         a = power.next(a);
-        const bool unchanged = !s1.add(a / static_cast<double>(i), a, i);
+        const bool changed = s1.template add<Product>(a / divisor, a, i, divisor);
         // Early end. The stored power never grows in magnitude (|x| < 1 and
         // the roundings are monotone), so neither does the term a / i. A
         // term that leaves s1 unchanged lies between s1 and the rounding
@@ -45,9 +48,13 @@ double fast_n_term_sum(double x, std::int32_t n)
         // its sign. Once a term of each sign that later terms can have has
         // left s1 unchanged (one term for x <= 0, two in a row for x > 0),
         // no remaining term can change s1.
-        if (unchanged && (one_sign || previous_unchanged)) break;
+        if (!changed) [[unlikely]] {
+            if (one_sign || previous_unchanged) break;
+            previous_unchanged = true;
+        } else {
+            previous_unchanged = false;
+        }
         if (i == n) break;
-        previous_unchanged = unchanged;
     }
     return s1.value();
 }
@@ -61,31 +68,90 @@ bool stuck_past_last_index(double a, double e)
     return step::exceeds(step::term(a, kLastIndex), e);
 }
 
-ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState st)
+// The checks a tolerance loop makes every kCheckMask + 1 terms instead of at
+// every term, with a the power of the term just added, next the power of
+// term k and k the count of terms added plus one. Each check only ends the
+// loop with the fault it would reach anyway, and a fixed point lasts, so
+// finding it some terms late changes nothing.
+constexpr std::uint32_t kCheckMask = (1U << 20) - 1;
+
+[[gnu::noinline]] void check_term_index(double x, double a, double next, std::uint32_t k, double e)
+{
+    // k - 1 = 2147483647: the term at the last index has been added.
+    if (k > static_cast<std::uint32_t>(kLastIndex)) raise_fault(Fault::integer_overflow);
+    if (std::fabs(next) == std::fabs(a) && stuck_past_last_index(a, e)) raise_fault(Fault::integer_overflow);
+    if (runs_past_last_index(x, next, static_cast<std::int32_t>(k), e)) raise_fault(Fault::integer_overflow);
+}
+
+template <class Product>
+LNSERIES_LOOP ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState st)
 {
     if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
-    const fast::PowerStep power(x);
+    fast::PowerStep<Product> power(x);
     fast::RunningSum sum(st.sum);
     double a = st.a;
-    std::int32_t k = st.k;
-    bool fixed_point_seen = false;
-    for (;;) {
-        const double d = a / static_cast<double>(k);
-        if (!fast::term_exceeds(d, a, k, e)) break;
-        sum.add(d, a, k);
-        if (k == kLastIndex) raise_fault(Fault::integer_overflow);
+    auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
+    double divisor = st.k;                     // k, counted exactly in binary64
+    for (;; divisor += 1.0) {
+        const double d = a / divisor;
+        if (!fast::term_exceeds(d, a, static_cast<std::int32_t>(k), e)) break;
+        sum.template add<Product>(d, a, static_cast<std::int32_t>(k), divisor);
         ++k;
         const double next = power.next(a);
-        if (std::fabs(next) == std::fabs(a) && !fixed_point_seen) [[unlikely]] {
-            fixed_point_seen = true;
-            if (stuck_past_last_index(a, e)) raise_fault(Fault::integer_overflow);
-        }
+        if ((k & kCheckMask) == 0) [[unlikely]] check_term_index(x, a, next, k, e);
         a = next;
-        if ((k & kBoundCheckMask) == 0 && runs_past_last_index(x, a, k, e)) [[unlikely]]
-            raise_fault(Fault::integer_overflow);
     }
-    return ToleranceState{sum.value(), a, k};
+    return ToleranceState{sum.value(), a, static_cast<std::int32_t>(k)};
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+
+// The default x86 target has no fused multiply-add; the loops built for it
+// run where the processor reports the instruction.
+bool has_fused_multiply_add()
+{
+    static const bool has = __builtin_cpu_supports("fma");
+    return has;
+}
+
+[[gnu::target("fma")]] double fused_n_term_sum(double x, std::int32_t n)
+{
+    return fast_n_term_sum<fast::FusedProduct>(x, n);
+}
+
+[[gnu::target("fma")]] ToleranceState fused_continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    return fast_continue_tolerance_sum<fast::FusedProduct>(x, e, st);
+}
+
+double fast_n_term_sum(double x, std::int32_t n)
+{
+    if (has_fused_multiply_add()) return fused_n_term_sum(x, n);
+    return fast_n_term_sum<fast::SplitProduct>(x, n);
+}
+
+ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    if (has_fused_multiply_add()) return fused_continue_tolerance_sum(x, e, st);
+    return fast_continue_tolerance_sum<fast::SplitProduct>(x, e, st);
+}
+
+#else
+
+#if defined(FP_FAST_FMA)
+using Product = fast::FusedProduct;
+#else
+using Product = fast::SplitProduct;
+#endif
+
+double fast_n_term_sum(double x, std::int32_t n) { return fast_n_term_sum<Product>(x, n); }
+
+ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    return fast_continue_tolerance_sum<Product>(x, e, st);
+}
+
+#endif
 
 } // namespace
 
