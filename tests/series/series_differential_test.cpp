@@ -81,12 +81,14 @@ void expect_same_n_term_sum(double x, std::int32_t n)
                                            << fast << " vs " << reference;
 }
 
-void expect_same_continuation(double x, double e, ToleranceState from)
+// Returns the reference's outcome.
+Outcome expect_same_continuation(double x, double e, ToleranceState from)
 {
     const Outcome fast = outcome([&] { return continue_tolerance_sum(x, e, from); });
     const Outcome reference = outcome([&] { return reference::continue_tolerance_sum(x, e, from); });
     EXPECT_TRUE(fast == reference) << label(x, e) << ", from k = " << from.k << ": " << describe(fast)
                                    << " vs " << describe(reference);
+    return reference;
 }
 
 // Both tolerance sums of a run: E, then the reduced E / 10 from where the
@@ -185,21 +187,82 @@ TEST_F(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
 {
     const double below_one = std::nextafter(1.0, 0.0);
     const ToleranceState stuck_subnormal{0.4, 5 * 0x1p-1074, kLastIndex - 5000};
-    expect_same_continuation(0.9, 0.0, stuck_subnormal);
-    expect_same_continuation(-0.9, 0.0, stuck_subnormal);
-    expect_same_continuation(0.9, 0x1p-1074 / 2147483000.0 * 0.0, stuck_subnormal);
-    expect_same_continuation(0.4, 0.0, stuck_subnormal); // reaches zero
+    EXPECT_TRUE(expect_same_continuation(0.9, 0.0, stuck_subnormal).faulted);
+    EXPECT_TRUE(expect_same_continuation(-0.9, 0.0, stuck_subnormal).faulted);
+    EXPECT_FALSE(expect_same_continuation(0.4, 0.0, stuck_subnormal).faulted); // reaches zero
+    EXPECT_FALSE(expect_same_continuation(0.9, 0x1p-1074, stuck_subnormal).faulted);
 
     const ToleranceState stuck_normal{0.69, 0.5 + 0x1p-52, kLastIndex - 300'000};
-    expect_same_continuation(below_one, 1e-12, stuck_normal);
-    expect_same_continuation(below_one, 0.5 / 2147483000.0, stuck_normal); // ends before the index
+    EXPECT_TRUE(expect_same_continuation(below_one, 1e-12, stuck_normal).faulted);
+    const Outcome before_index = expect_same_continuation(below_one, 0.5 / 2147400000.0, stuck_normal);
+    EXPECT_FALSE(before_index.faulted);
+    EXPECT_GT(before_index.state.k, kLastIndex - 300'000);
+
+    // Stuck, but E stops the loop some way past a multiple of 2^20 terms.
+    const ToleranceState stuck_early{0.69, 0.5 + 0x1p-52, 2046 * (1 << 20) - 1000};
+    const Outcome stopped = expect_same_continuation(below_one, 0.5 / 2146000000.0, stuck_early);
+    EXPECT_FALSE(stopped.faulted);
+    EXPECT_GT(stopped.state.k, 2046 * (1 << 20));
 
     const ToleranceState slow{0.69, 1 - 0x1p-22, kLastIndex - 200'000};
-    expect_same_continuation(below_one, 1e-10, slow);
-    expect_same_continuation(-below_one, 1e-10, ToleranceState{-20.0, -(1 - 0x1p-22), kLastIndex - 200'000});
-    const double last_term = (1 - 0x1p-22) / (kLastIndex - 10.0);
-    expect_same_continuation(below_one, last_term, slow);
-    expect_same_continuation(below_one, std::nextafter(last_term, 1.0), slow);
+    EXPECT_TRUE(expect_same_continuation(below_one, 1e-10, slow).faulted);
+    EXPECT_TRUE(
+        expect_same_continuation(-below_one, 1e-10, ToleranceState{-20.0, -(1 - 0x1p-22), kLastIndex - 200'000})
+            .faulted);
+    // E about the last terms: the loop ends at one of them or just passes.
+    const double last_term = (1 - 0x1p-22 - 200'000 * 0x1p-53) / kLastIndex;
+    for (const double e : {std::nextafter(last_term, 0.0), last_term, std::nextafter(last_term, 1.0),
+                           last_term * (1 + 0x1p-40), last_term * (1 + 0x1p-30)})
+        expect_same_continuation(below_one, e, slow);
+}
+
+// Powers that run down through the lowest normal binades into the
+// subnormal range (E = 2^-1074 lets the loop go on until the terms do).
+TEST_F(SeriesDifferentialTest, PowersThroughTheLowestBinades)
+{
+    for (const double x : {0.999, -0.999, 0.9995, 0.99, -0.95, 0.6})
+        EXPECT_FALSE(expect_same_continuation(x, 0x1p-1074, ToleranceState{0.0, x, 1}).faulted);
+}
+
+// Sums that reach or cross the edge of their binade, or a tie between two
+// binary64 values: states made up so that one term lands there, after which
+// x = 1e-20 makes every later term negligible. Terms are given in units in
+// the last place of the sum.
+TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
+{
+    struct Edge {
+        double sum;
+        std::vector<double> units;
+    };
+    const double u = 0x1p-53; // ulp in [1/2, 1)
+    const Edge edges[] = {
+        {0.5 + u, {-0.7, -1.0, -1.25, -1.3, -1.5, -1.7, -2.0, -2.5}},          // down out of [1/2, 1)
+        {1 - u, {0.5, 0.7, 1.0, 1.3, 1.5, 1.6, 2.5, 3.0}},                     // up to 1 and past it
+        {-(0.5 + u), {0.7, 1.25, 1.3, 1.5, 2.5}},                               // negative sums
+        {0.75, {0.5, -0.5, 1.5, -1.5, 0.5 + 0x1p-12, 0.5 - 0x1p-12, 0x1p38, 0x1p40}}, // ties, large terms
+        {0x1p-60, {-0x1p52, -0x1.8p53, -0x1p53, 0x1p53}},                       // to zero and across
+    };
+    const std::int32_t k = 1000;
+    for (const Edge& edge : edges) {
+        const double unit = std::nextafter(std::fabs(edge.sum), 2.0) - std::fabs(edge.sum);
+        for (const double t : edge.units) {
+            SCOPED_TRACE(t);
+            expect_same_continuation(1e-20, 1e-300, ToleranceState{edge.sum, t * unit * k, k});
+            EXPECT_TRUE(unit == u || std::fabs(edge.sum) < 0.5);
+        }
+    }
+}
+
+// s1 settling exactly on 1/2: a positive term then leaves it unchanged, but
+// the next, negative, term still moves it to the finer grid below 1/2. The
+// N-term sum may only end early once a term of each sign has left it alone.
+TEST_F(SeriesDifferentialTest, SumSettlingOnAPowerOfTwo)
+{
+    for (const double x : {0x1.4c2531c3c0d39p-1, 0x1.4c2531c3c0d3ap-1, 0x1.4c2531c3c0d3dp-1}) {
+        for (const std::int32_t n : {76, 77, 78, 79, 80, 200}) expect_same_n_term_sum(x, n);
+        EXPECT_EQ(bits(n_term_sum(x, kLastIndex)), bits(reference::n_term_sum(x, 300)));
+        EXPECT_EQ(reference::n_term_sum(x, 300), std::nextafter(0.5, 0.0));
+    }
 }
 
 // The long comparison, on up to four threads.
