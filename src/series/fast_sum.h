@@ -1,14 +1,16 @@
 // The running sum of the fast loops, and their tolerance test.
 //
-// While the sum s stays in one binade [2^b, 2^(b+1)) (in magnitude), the
+// While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
 // program's sum round53(round64(q + s)) moves s by a whole number m of its
-// units in the last place u = 2^(b-52), and for a small term m is the
-// binary64 quotient d, counted in units u and rounded to an integer: the
-// extended term q is within u * 2^-20 of d, the 64-bit rounding of q + s
-// (grid u * 2^-11) moves it by at most u * 2^-12, so unless d / u is within
-// 2^-10 of a half-integer both roundings end on s + m * u (and the binary64
-// sum of m units is then the integer sum of m and the bits of s). Away from that,
-// at the edges of the binade and for large terms, the extended step decides.
+// units in the last place u = 2^(b-52), and m can be read off the binary64
+// quotient d, counted in units u: for |d| < 2^38 u the extended term q is
+// within about u * 2^-15 of d, and the 64-bit rounding of q + s (grid
+// u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
+// half-integer both roundings end on s + m * u, m the integer nearest to
+// d / u. Inside the binade, adding m units to s is adding m to its bits.
+// Larger terms use the exact remainder of the division as well; the
+// extended step decides near ties, at the edges of the binade, for sums
+// near zero and for tiny powers.
 #pragma once
 
 #include "series/series_steps.h"
@@ -34,12 +36,14 @@ public:
         // t = d / u, signed towards the magnitude of the sum (exact: a
         // scaling by a power of two), rounded to a multiple of 2^-10 by
         // the addition of 1.5 * 2^42 and read as a fixed-point integer.
+        // Outside |t| < 2^41 the bits are far from those of the shift, and
+        // the difference, taken modulo 2^64, is far outside the limit below.
         const double shifted = d * units_ + kFixedShift;
-        const std::int64_t fixed = std::bit_cast<std::int64_t>(shifted) - kFixedShiftBits;
+        const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
         // |t| < 2^38, and a fraction other than 512 in 1024ths: then t is
         // within 1/2 - 2^-11 of the integer m it rounds to, closer than the
         // 1/2 - 2^-12 - 2^-15 that the roundings allow.
-        const bool small = static_cast<std::uint64_t>(fixed + kFixedLimit) < 2 * kFixedLimit;
+        const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
         const bool clear = (fixed & 1023) != 512;
         if (small && clear) [[likely]] {
             const std::int64_t m = (fixed + 512) >> 10;
@@ -60,8 +64,8 @@ private:
     // t = high + low, high = d / u exact and |low| <= ulp(high) / 2, and
     // the distance f of t from the integer m nearest to high is known to
     // 2^-50. Against the extended sum, the 64-bit rounding of the term adds
-    // at most |t| * 2^-64 units and that of the sum 2^-11 (2^-12 inside the
-    // binade): the sum is s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10.
+    // at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
+    // s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10.
     template <class Product>
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
@@ -81,21 +85,21 @@ private:
         return add_exactly(a, k);
     }
 
-    // |d| < 2^-1 of the binade keeps the term below 2^b, where its 64-bit
-    // grid is at most 2^-12 u; adding and subtracting 1.5 * 2^52 rounds
-    // |high| < 2^51 to an integer.
+    // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
     // Keeps the remainder exact (no product near the subnormal range).
     static constexpr double kSmallestRemainder = 0x1p-900;
 
-    // |d| < 2^38 u keeps the error of d against the extended term below
-    // u * 2^-15, given u >= 2^-951 (a sum of at least 2^-899); in 1024ths.
-    static constexpr std::int64_t kFixedLimit = std::int64_t{1} << 48;
+    // |d| < 2^38 u keeps the error of d against the extended term within
+    // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
+    // given u >= 2^-951, a sum of at least 2^-899): about u * 2^-15. In
+    // 1024ths of u.
+    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 48;
     static constexpr int kLowestExponentField = 1023 - 899;
     // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart.
     static constexpr double kFixedShift = 0x1.8p42;
-    static constexpr std::int64_t kFixedShiftBits = std::bit_cast<std::int64_t>(kFixedShift);
+    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift);
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
     bool add_exactly(double a, std::int32_t k)

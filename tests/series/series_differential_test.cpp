@@ -91,14 +91,23 @@ Outcome expect_same_continuation(double x, double e, ToleranceState from)
     return reference;
 }
 
+// The number of terms a reference loop from term k went through.
+double terms_from(std::int32_t k, const Outcome& reference)
+{
+    return reference.faulted ? double{kLastIndex} - k + 1 : double{reference.state.k} - k;
+}
+
 // Both tolerance sums of a run: E, then the reduced E / 10 from where the
-// reference's first sum ended.
-void expect_same_tolerance_sums(double x, double e)
+// reference's first sum ended. Returns the number of terms the reference
+// loops went through.
+double expect_same_tolerance_sums(double x, double e)
 {
     const Outcome fast = outcome([&] { return tolerance_sum(x, e); });
     const Outcome reference = outcome([&] { return reference::tolerance_sum(x, e); });
     EXPECT_TRUE(fast == reference) << label(x, e) << ": " << describe(fast) << " vs " << describe(reference);
-    if (!reference.faulted) expect_same_continuation(x, reduced_tolerance(e), reference.state);
+    if (reference.faulted) return terms_from(1, reference);
+    const Outcome continued = expect_same_continuation(x, reduced_tolerance(e), reference.state);
+    return terms_from(1, reference) + terms_from(reference.state.k, continued);
 }
 
 // The first tolerance at which the tolerance sum for x takes about `terms`
@@ -270,30 +279,33 @@ TEST(SeriesDifferentialLongTest, BillionsOfTerms)
 {
     if (std::getenv("LNSERIES_LONG_DIFFERENTIAL") == nullptr) GTEST_SKIP() << "set LNSERIES_LONG_DIFFERENTIAL=1";
     const double below_one = std::nextafter(1.0, 0.0);
-    struct Job {
-        std::function<void()> run;
-        double terms;
+    // Each job returns the number of terms its reference loops went through.
+    const auto n_terms = [](double x) {
+        return [x] {
+            expect_same_n_term_sum(x, kLastIndex);
+            return double{kLastIndex};
+        };
     };
-    const std::vector<Job> jobs = {
-        {[=] { expect_same_n_term_sum(below_one, kLastIndex); }, 2147483647.0},
-        {[=] { expect_same_n_term_sum(0.9999999999, kLastIndex); }, 2147483647.0},
-        {[=] { expect_same_n_term_sum(-0.9999999999, kLastIndex); }, 2147483647.0},
-        {[=] { expect_same_tolerance_sums(below_one, 5e-10); }, 2.0e9},   // E/10 faults at once
-        {[=] { expect_same_tolerance_sums(-below_one, 5e-10); }, 2.0e9},
-        {[=] { expect_same_tolerance_sums(0.9999999999, 1e-9); }, 0.9e9 + 1.1e9},
+    const auto tolerances = [](double x, double e) { return [x, e] { return expect_same_tolerance_sums(x, e); }; };
+    const std::vector<std::function<double()>> jobs = {
+        n_terms(below_one), n_terms(0.9999999999), n_terms(-0.9999999999),
+        tolerances(below_one, 5e-10), // E / 10: the continuation passes the last index
+        tolerances(-below_one, 5e-10), tolerances(0.9999999999, 1e-9),
     };
-    double total = 0;
-    for (const Job& job : jobs) total += job.terms;
+    std::vector<double> terms(jobs.size());
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < 4; ++t)
         threads.emplace_back([&, t] {
             load_numeric_environment();
-            for (std::size_t j = t; j < jobs.size(); j += 4) jobs[j].run();
+            for (std::size_t j = t; j < jobs.size(); j += 4) terms[j] = jobs[j]();
         });
     for (std::thread& thread : threads) thread.join();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("compared about %.3g terms in %.0f s\n", total, took.count());
+    double total = 0;
+    for (const double t : terms) total += t;
+    std::printf("compared %.0f terms in %.0f s\n", total, took.count());
+    EXPECT_GE(total, 1e10);
 }
 
 } // namespace
