@@ -94,7 +94,7 @@ Outcome expect_same_continuation(double x, double e, ToleranceState from)
 // The number of terms a reference loop from term k went through.
 double terms_from(std::int32_t k, const Outcome& reference)
 {
-    return reference.faulted ? double{kLastIndex} - k + 1 : double{reference.state.k} - k;
+    return reference.faulted ? static_cast<double>(kLastIndex) - k + 1 : static_cast<double>(reference.state.k) - k;
 }
 
 // Both tolerance sums of a run: E, then the reduced E / 10 from where the
@@ -283,7 +283,7 @@ TEST(SeriesDifferentialLongTest, BillionsOfTerms)
     const auto n_terms = [](double x) {
         return [x] {
             expect_same_n_term_sum(x, kLastIndex);
-            return double{kLastIndex};
+            return static_cast<double>(kLastIndex);
         };
     };
     const auto tolerances = [](double x, double e) { return [x, e] { return expect_same_tolerance_sums(x, e); }; };
