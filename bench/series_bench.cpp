@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -102,7 +103,9 @@ void bm_loop(benchmark::State& state, const Case* c)
     state.counters["terms"] = static_cast<double>(terms);
 }
 
-// Keeps every run's figures for the table of ratios at the end.
+// Keeps the best figure of each benchmark's repetitions for the table of
+// ratios at the end: on a shared machine the slower repetitions measure the
+// neighbours as much as the loop.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -110,7 +113,12 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("ns_per_term");
-            if (it != run.counters.end()) ns_per_term[run.benchmark_name()] = it->second.value;
+            if (it == run.counters.end()) continue;
+            // A single run, or the "min" statistic of the repetitions.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "min") continue;
+            const std::string name = run.run_name.function_name;
+            const auto known = ns_per_term.find(name);
+            if (known == ns_per_term.end() || it->second.value < known->second) ns_per_term[name] = it->second.value;
         }
     }
     std::map<std::string, double> ns_per_term;
@@ -118,7 +126,8 @@ public:
 
 void print_table(const TableReporter& reporter)
 {
-    std::printf("\n%-44s %12s %12s %8s\n", "loop/x", "fast ns/term", "ref ns/term", "ratio");
+    std::printf("\nBest of the repetitions:\n%-44s %12s %12s %8s\n", "loop/x", "fast ns/term", "ref ns/term",
+                "ratio");
     for (const Case& c : kCases) {
         const std::string name = case_name(c);
         const auto fast = reporter.ns_per_term.find("fast/" + name);
@@ -147,12 +156,22 @@ void time_whole_process()
 
 int main(int argc, char** argv)
 {
+    const auto smallest = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     for (const Case& c : kCases) {
         benchmark::RegisterBenchmark(("fast/" + case_name(c)).c_str(), bm_loop<true>, &c)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", smallest);
         benchmark::RegisterBenchmark(("reference/" + case_name(c)).c_str(), bm_loop<false>, &c)
-            ->Unit(benchmark::kMillisecond);
+            ->Unit(benchmark::kMillisecond)
+            ->ComputeStatistics("min", smallest);
     }
+    // Five repetitions unless the command line asks otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=5";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, aggregates});
+    argc = static_cast<int>(args.size());
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     TableReporter reporter;

@@ -71,8 +71,10 @@ class FusedProduct {
 public:
     // The fused error is the exact error rounded to a multiple of 2^-1074;
     // from here on that changes it by less than 2^-12 of ulp(p) (p >= 2^-1011
-    // would do), which the margin below leaves room for.
-    static constexpr double kSmallestExact = 0x1p-1000;
+    // would do), which the margin of PowerStep leaves room for. Chosen so
+    // that the margin cut of PowerStep stays a normal number: subnormal
+    // operands are slow on many processors.
+    static constexpr double kSmallestExact = 0x1p-960;
 
     explicit FusedProduct(double factor) : factor_(factor) {}
 
@@ -90,22 +92,16 @@ public:
     // |x| < 1.
     explicit PowerStep(double x) : x_(x), minus_x_(-x), product_(-x) {}
 
-    // The stored power after a, |a| <= 1. The stored powers never grow in
-    // magnitude (|x| < 1 and the roundings are monotone), so the binade of
-    // p, and with it the margin, only changes when |p| drops below its
-    // lowest value.
-    double next(double a)
+    // The stored power after a, |a| <= 1.
+    double next(double a) const
     {
         // a * (-x) is -(a * x) exactly: the rounding is symmetric.
         const double p = a * minus_x_;
-        if (!(std::fabs(p) >= binade_)) [[unlikely]] settle(p);
-        if (std::fabs(product_.error(a, p)) < margin_) [[likely]] return p;
+        if (std::fabs(product_.error(a, p)) < margin(p)) [[likely]] return p;
         return extended_next(a, x_);
     }
 
 private:
-    static constexpr double kSmallestChecked = Product::kSmallestExact;
-    static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
     // ulp(p) * (1/2 - 2^-11) as a multiple of 2^b <= |p|: below it (the
     // error term being exact, or within 2^-12 ulp(p) for the fused form) the
     // 64-bit rounding of P cannot reach a midpoint next to p. A power of two
@@ -113,19 +109,23 @@ private:
     // roundings give p there (the tie goes to the even p), so the ulp above
     // p is the one that counts.
     static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
+    // Taken off every margin: it makes the margin of every p below
+    // Product::kSmallestExact zero or negative, so that those products take
+    // the extended step; the others only get a little stricter.
+    static constexpr double kMarginCut = Product::kSmallestExact * kMarginPerBinade;
+    static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
-    // The binade of p and its margin; below kSmallestChecked every product
-    // takes the extended step (a margin of -1 lets no error through).
-    void settle(double p)
+    // 2^b * kMarginPerBinade - kMarginCut for 2^b <= |p| < 2^(b+1) (and
+    // for a subnormal p, where 2^b reads as 0). The binade is cut out of p
+    // with a vector mask, which keeps it in a floating-point register.
+    static double margin(double p)
     {
-        const double binade = std::bit_cast<double>(std::bit_cast<std::uint64_t>(p) & kExponentMask);
-        if (binade >= kSmallestChecked) {
-            binade_ = binade;
-            margin_ = binade * kMarginPerBinade;
-        } else {
-            binade_ = 0.0;
-            margin_ = -1.0;
-        }
+        using Doubles = double __attribute__((vector_size(16)));
+        using Bits = std::uint64_t __attribute__((vector_size(16)));
+        const Doubles value = {p, 0.0};
+        const Bits exponent = std::bit_cast<Bits>(value) & Bits{kExponentMask, 0};
+        const double binade = std::bit_cast<Doubles>(exponent)[0];
+        return binade * kMarginPerBinade - kMarginCut;
     }
 
     // Out of line, so that the loop keeps its values in registers.
@@ -134,9 +134,6 @@ private:
     double x_;
     double minus_x_;
     Product product_;
-    // Starts above every power, so that the first product settles them.
-    double binade_ = 2.0;
-    double margin_ = -1.0;
 };
 
 } // namespace lnseries::fast

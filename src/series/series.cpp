@@ -6,6 +6,7 @@
 #include "series/index_bound.h"
 #include "series/numeric_fault.h"
 #include "series/series_reference.h"
+#include "series/series_split.h"
 #include "series/series_steps.h"
 
 #include <cfloat>
@@ -180,6 +181,18 @@ ToleranceState tolerance_sum(double x, double e)
 double reduced_tolerance(double e)
 {
     return (step::ext(e) / Extended::from_int32(10)).store();
+}
+
+double split::n_term_sum(double x, std::int32_t n)
+{
+    if (!kBinary64Arithmetic || n <= 0) return reference::n_term_sum(x, n);
+    return fast_n_term_sum<fast::SplitProduct>(x, n);
+}
+
+ToleranceState split::continue_tolerance_sum(double x, double e, ToleranceState from)
+{
+    if (!kBinary64Arithmetic) return reference::continue_tolerance_sum(x, e, from);
+    return fast_continue_tolerance_sum<fast::SplitProduct>(x, e, from);
 }
 
 } // namespace lnseries

@@ -6,6 +6,7 @@
 #include "series/numeric_fault.h"
 #include "series/series.h"
 #include "series/series_reference.h"
+#include "series/series_split.h"
 #include "series/series_steps.h"
 
 #include <gtest/gtest.h>
@@ -73,21 +74,37 @@ std::string label(double x, double e)
     return text;
 }
 
+// Both fast forms: the one this processor runs, and the split form that
+// processors without fused multiply-add run.
+struct Form {
+    const char* name;
+    double (*n_term_sum)(double, std::int32_t);
+    ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
+};
+const Form kForms[] = {
+    {"dispatched", lnseries::n_term_sum, lnseries::continue_tolerance_sum},
+    {"split", split::n_term_sum, split::continue_tolerance_sum},
+};
+
 void expect_same_n_term_sum(double x, std::int32_t n)
 {
-    const double fast = n_term_sum(x, n);
     const double reference = reference::n_term_sum(x, n);
-    EXPECT_EQ(bits(fast), bits(reference)) << "x = " << std::hexfloat << x << ", N = " << n << ": "
-                                           << fast << " vs " << reference;
+    for (const Form& form : kForms) {
+        const double fast = form.n_term_sum(x, n);
+        EXPECT_EQ(bits(fast), bits(reference)) << form.name << ", x = " << std::hexfloat << x << ", N = " << n
+                                               << ": " << fast << " vs " << reference;
+    }
 }
 
 // Returns the reference's outcome.
 Outcome expect_same_continuation(double x, double e, ToleranceState from)
 {
-    const Outcome fast = outcome([&] { return continue_tolerance_sum(x, e, from); });
     const Outcome reference = outcome([&] { return reference::continue_tolerance_sum(x, e, from); });
-    EXPECT_TRUE(fast == reference) << label(x, e) << ", from k = " << from.k << ": " << describe(fast)
-                                   << " vs " << describe(reference);
+    for (const Form& form : kForms) {
+        const Outcome fast = outcome([&] { return form.continue_tolerance_sum(x, e, from); });
+        EXPECT_TRUE(fast == reference) << form.name << ", " << label(x, e) << ", from k = " << from.k << ": "
+                                       << describe(fast) << " vs " << describe(reference);
+    }
     return reference;
 }
 
@@ -102,8 +119,8 @@ double terms_from(std::int32_t k, const Outcome& reference)
 // loops went through.
 double expect_same_tolerance_sums(double x, double e)
 {
+    const Outcome reference = expect_same_continuation(x, e, ToleranceState{0.0, x, 1});
     const Outcome fast = outcome([&] { return tolerance_sum(x, e); });
-    const Outcome reference = outcome([&] { return reference::tolerance_sum(x, e); });
     EXPECT_TRUE(fast == reference) << label(x, e) << ": " << describe(fast) << " vs " << describe(reference);
     if (reference.faulted) return terms_from(1, reference);
     const Outcome continued = expect_same_continuation(x, reduced_tolerance(e), reference.state);
