@@ -281,7 +281,7 @@ TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
     // the ties of the units of the sum.
     for (const double t : {0x1p39, 0x1p45, 0x1p50, -0x1p50, 0x1.8p50}) {
         double a = t * u * 999;
-        for (int j = 0; j < 300; ++j, a = std::nextafter(a, 1.0))
+        for (int j = 0; j < 3000; ++j, a = std::nextafter(a, 1.0))
             expect_same_continuation(1e-20, 1e-300, ToleranceState{0.5 + 0x1p-3, a, 999});
     }
 }
