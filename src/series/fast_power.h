@@ -71,10 +71,8 @@ class FusedProduct {
 public:
     // The fused error is the exact error rounded to a multiple of 2^-1074;
     // from here on that changes it by less than 2^-12 of ulp(p) (p >= 2^-1011
-    // would do), which the margin of PowerStep leaves room for. Chosen so
-    // that the margin cut of PowerStep stays a normal number: subnormal
-    // operands are slow on many processors.
-    static constexpr double kSmallestExact = 0x1p-960;
+    // would do), which the margin of PowerStep leaves room for.
+    static constexpr double kSmallestExact = 0x1p-1000;
 
     explicit FusedProduct(double factor) : factor_(factor) {}
 
@@ -109,15 +107,15 @@ private:
     // roundings give p there (the tie goes to the even p), so the ulp above
     // p is the one that counts.
     static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
-    // Taken off every margin: it makes the margin of every p below
-    // Product::kSmallestExact zero or negative, so that those products take
-    // the extended step; the others only get a little stricter.
-    static constexpr double kMarginCut = Product::kSmallestExact * kMarginPerBinade;
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
-    // 2^b * kMarginPerBinade - kMarginCut for 2^b <= |p| < 2^(b+1) (and
-    // for a subnormal p, where 2^b reads as 0). The binade is cut out of p
-    // with a vector mask, which keeps it in a floating-point register.
+    // (2^b - Product::kSmallestExact) * kMarginPerBinade for
+    // 2^b <= |p| < 2^(b+1), 2^b read as 0 for a subnormal p: at most the
+    // margin, and zero or negative below kSmallestExact, so that those
+    // products take the extended step. (The operands stay normal numbers:
+    // subnormal operands are slow on many processors.) The binade is cut
+    // out of p with a vector mask, which keeps it in a floating-point
+    // register.
     static double margin(double p)
     {
         using Doubles = double __attribute__((vector_size(16)));
@@ -125,7 +123,7 @@ private:
         const Doubles value = {p, 0.0};
         const Bits exponent = std::bit_cast<Bits>(value) & Bits{kExponentMask, 0};
         const double binade = std::bit_cast<Doubles>(exponent)[0];
-        return binade * kMarginPerBinade - kMarginCut;
+        return (binade - Product::kSmallestExact) * kMarginPerBinade;
     }
 
     // Out of line, so that the loop keeps its values in registers.
