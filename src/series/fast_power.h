@@ -69,9 +69,10 @@ private:
 // instruction (the caller checks).
 class FusedProduct {
 public:
-    // The fused error is the exact error rounded to a multiple of 2^-1074;
-    // from here on that changes it by less than 2^-12 of ulp(p) (p >= 2^-1011
-    // would do), which the margin of PowerStep leaves room for.
+    // The fused error is the exact error rounded to a multiple of 2^-1074,
+    // and so may be the margin of PowerStep; from here on that moves them
+    // by less than 2^-12 of ulp(p) together (p >= 2^-1010 would do), which
+    // the margin leaves room for.
     static constexpr double kSmallestExact = 0x1p-1000;
 
     explicit FusedProduct(double factor) : factor_(factor) {}
