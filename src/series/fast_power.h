@@ -31,6 +31,9 @@ public:
     // |p| >= kSmallestExact.
     double error(double a, double p) const { return error(a, high_, low_, p); }
 
+    // (binade - kSmallestExact) * per_binade: see PowerStep::margin.
+    static double margin(double binade, double per_binade) { return (binade - kSmallestExact) * per_binade; }
+
     // a - d * divisor exactly, for the binary64 quotient d = a / divisor,
     // |a| >= kSmallestExact, divisor < 2^31 (d * divisor is close enough
     // to a for a - d * divisor to be exact).
@@ -69,15 +72,23 @@ private:
 // instruction (the caller checks).
 class FusedProduct {
 public:
-    // The fused error is the exact error rounded to a multiple of 2^-1074,
-    // and so may be the margin of PowerStep; from here on that moves them
-    // by less than 2^-12 of ulp(p) together (p >= 2^-1010 would do), which
-    // the margin leaves room for.
-    static constexpr double kSmallestExact = 0x1p-1000;
+    // The fused error is the exact error rounded to a multiple of 2^-1074;
+    // from here on that moves it by less than 2^-12 of ulp(p) (p >= 2^-1011
+    // would do), which the margin leaves room for. Chosen so that
+    // kSmallestExact * per_binade below stays a normal number: subnormal
+    // operands are slow on many processors.
+    static constexpr double kSmallestExact = 0x1p-960;
 
     explicit FusedProduct(double factor) : factor_(factor) {}
 
     double error(double a, double p) const { return std::fma(a, factor_, -p); }
+
+    // The same margin in one fused operation; its single rounding may add
+    // 2^-53 of it, which the margin leaves room for.
+    static double margin(double binade, double per_binade)
+    {
+        return std::fma(binade, per_binade, -kSmallestExact * per_binade);
+    }
 
     static double remainder(double a, double d, double divisor) { return std::fma(-d, divisor, a); }
 
@@ -111,12 +122,12 @@ private:
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
     // (2^b - Product::kSmallestExact) * kMarginPerBinade for
-    // 2^b <= |p| < 2^(b+1), 2^b read as 0 for a subnormal p: at most the
-    // margin, and zero or negative below kSmallestExact, so that those
-    // products take the extended step. (The operands stay normal numbers:
-    // subnormal operands are slow on many processors.) The binade is cut
-    // out of p with a vector mask, which keeps it in a floating-point
-    // register.
+    // 2^b <= |p| < 2^(b+1), 2^b read as 0 for a subnormal p: the margin or
+    // a little less, and zero or negative below kSmallestExact, so that
+    // those products take the extended step. (The operands stay normal
+    // numbers: subnormal operands are slow on many processors.) The binade
+    // is cut out of p with a vector mask, which keeps it in a
+    // floating-point register.
     static double margin(double p)
     {
         using Doubles = double __attribute__((vector_size(16)));
@@ -124,7 +135,7 @@ private:
         const Doubles value = {p, 0.0};
         const Bits exponent = std::bit_cast<Bits>(value) & Bits{kExponentMask, 0};
         const double binade = std::bit_cast<Doubles>(exponent)[0];
-        return (binade - Product::kSmallestExact) * kMarginPerBinade;
+        return Product::margin(binade, kMarginPerBinade);
     }
 
     // Out of line, so that the loop keeps its values in registers.

@@ -25,7 +25,7 @@ class RunningSum {
 public:
     explicit RunningSum(double s) { settle(s); }
 
-    double value() const { return std::bit_cast<double>(bits_); }
+    double value() const { return std::bit_cast<double>(offset_ + lowest_); }
 
     // sum := a / k + sum as the program forms it, where d is the binary64
     // quotient a / divisor and divisor is k. True when the sum changed.
@@ -39,19 +39,21 @@ public:
         // Outside |t| < 2^41 the bits are far from those of the shift, and
         // the difference, taken modulo 2^64, is far outside the limit below.
         const double shifted = d * units_ + kFixedShift;
+        // What is read is t + 1/2 in 1024ths: its floor is m, the integer
+        // nearest to t. Taken are |t| < 2^38 and a fraction of t + 1/2 other
+        // than 0 (t not within 2^-11 of a half-integer): then t is within
+        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-15 that the
+        // roundings allow.
         const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
-        // |t| < 2^38, and a fraction other than 512 in 1024ths: then t is
-        // within 1/2 - 2^-11 of the integer m it rounds to, closer than the
-        // 1/2 - 2^-12 - 2^-15 that the roundings allow.
         const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
-        const bool clear = (fixed & 1023) != 512;
+        const bool clear = (fixed & 1023) != 0;
         if (small && clear) [[likely]] {
-            const std::int64_t m = (fixed + 512) >> 10;
-            const std::uint64_t next = bits_ + static_cast<std::uint64_t>(m);
-            // Same sign and exponent, and not the binade's lowest value 2^b
+            const std::int64_t m = fixed >> 10;
+            const std::uint64_t next = offset_ + static_cast<std::uint64_t>(m);
+            // The sum stays in its binade, and above its lowest value 2^b
             // (below which the exact sum could lie, on a finer grid).
-            if (next - lowest_ < span_) [[likely]] {
-                bits_ = next;
+            if (next < span_) [[likely]] {
+                offset_ = next;
                 return m != 0;
             }
         }
@@ -75,9 +77,9 @@ private:
             const double low = Product::remainder(a, d, divisor) / divisor * units_;
             const double f = (high - m) + low;
             if (std::fabs(f) + std::fabs(high) * 0x1p-63 < 0.5 - 0x1p-10) {
-                const std::uint64_t next = bits_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
-                if (next - lowest_ < span_) {
-                    bits_ = next;
+                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+                if (next < span_) {
+                    offset_ = next;
                     return m != 0;
                 }
             }
@@ -97,16 +99,17 @@ private:
     // 1024ths of u.
     static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 48;
     static constexpr int kLowestExponentField = 1023 - 899;
-    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart.
+    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart; the bits
+    // taken off add 1/2 (512 1024ths) to what is read.
     static constexpr double kFixedShift = 0x1.8p42;
-    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift);
+    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift) - 512;
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
     bool add_exactly(double a, std::int32_t k)
     {
-        const std::uint64_t before = bits_;
-        settle(extended_add(a, k, value()));
-        return bits_ != before;
+        const double before = value();
+        settle(extended_add(a, k, before));
+        return std::bit_cast<std::uint64_t>(value()) != std::bit_cast<std::uint64_t>(before);
     }
 
     // Out of line, and on values, so that the loop keeps its own values in
@@ -118,19 +121,22 @@ private:
 
     void settle(double s)
     {
-        bits_ = std::bit_cast<std::uint64_t>(s);
-        const int field = static_cast<int>((bits_ >> 52) & 0x7FF);
+        const auto bits = std::bit_cast<std::uint64_t>(s);
+        const int field = static_cast<int>((bits >> 52) & 0x7FF);
         const bool in_binade = field >= kLowestExponentField && field < 0x7FF;
         // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
         // with the sign of the sum: a term of that sign adds to the bits.
-        const std::uint64_t sign = bits_ & 0x8000000000000000;
+        const std::uint64_t sign = bits & 0x8000000000000000;
         units_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
-        // The bits of the binade's values above 2^b; none outside a binade.
-        lowest_ = (bits_ & ~kSignificandMask) + 1;
+        // The sum is kept as its bits less those of the binade's lowest
+        // value above 2^b, so that inside the binade it lies below span_;
+        // outside a binade nothing does.
+        lowest_ = (bits & ~kSignificandMask) + 1;
+        offset_ = bits - lowest_;
         span_ = in_binade ? kSignificandMask : 0;
     }
 
-    std::uint64_t bits_ = 0;
+    std::uint64_t offset_ = 0;
     double units_ = 0.0;
     std::uint64_t lowest_ = 0;
     std::uint64_t span_ = 0;
