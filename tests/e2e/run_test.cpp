@@ -47,6 +47,30 @@ TEST(RunTest, BadTokenWithOutputInAFileLeavesOnlyTheFirstPrompt)
     EXPECT_TRUE(is_failure_report(r.err, "EInOutError", "Invalid numeric input.")) << r.err;
 }
 
+// With E / 10 stored as zero and x = 0.9 the power settles at a non-zero
+// subnormal, so the continuation would pass the largest term index: the run
+// ends with the integer-overflow report, the lines before it written.
+TEST(RunTest, TermIndexPastItsRangeEndsWithIntegerOverflow)
+{
+    const RunResult r = run_program({"0.9\n1\n4.9406564584124654e-324\n\n", Input::pipe, Output::pipe});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(is_failure_report(r.err, "EIntOverflow", "Integer overflow.")) << r.err;
+    const std::string tolerance_line_end = " |s-s2| =  1.22124532708767E-0015\r\n";
+    ASSERT_GE(r.out.size(), tolerance_line_end.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tolerance_line_end.size()), tolerance_line_end);
+    EXPECT_EQ(r.out.find("\xC5/10"), std::string::npos) << "no line for the continuation";
+}
+
+// The largest term count with an argument whose terms stop changing s1
+// early: the run finishes with the count written whole.
+TEST(RunTest, LargestTermCountIsWrittenWhole)
+{
+    const RunResult r = run_program({"0.5\n2147483647\n0.001\n\n", Input::pipe, Output::pipe});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_NE(r.out.find("0.4054651081 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5: 2147483647 |s-s1| =  1.11022302462516E-0016\r\n"),
+              std::string::npos);
+}
+
 struct BrokenStream {
     const char* name;
     RunOptions options;
