@@ -4,7 +4,7 @@
 
 namespace lnseries::fuzz {
 
-InputPlan plan_input(const std::uint8_t* data, std::size_t size)
+InputPlan plan_input(const std::uint8_t* data, std::size_t size, bool repeat)
 {
     InputPlan plan;
     if (size == 0) return plan;
@@ -12,7 +12,7 @@ InputPlan plan_input(const std::uint8_t* data, std::size_t size)
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
     plan.fill_limit = shape >> 4;
     plan.bytes.assign(rest);
-    if (shape == kRepeatShape && !rest.empty()) {
+    if (repeat && shape == kRepeatShape && !rest.empty()) {
         while (plan.bytes.size() < kLongInput) plan.bytes.append(rest);
     }
     return plan;

@@ -24,7 +24,9 @@ struct InputPlan {
     std::string bytes;
     std::size_t fill_limit = 0;
 };
-InputPlan plan_input(const std::uint8_t* data, std::size_t size);
+// Targets that check every statement against a model leave out repetition:
+// their long lines come from -max_len.
+InputPlan plan_input(const std::uint8_t* data, std::size_t size, bool repeat = true);
 
 // A FakeSystem whose fills take at most `fill_limit` bytes, whose fill
 // number `failing_fill` (counted from 1; 0 for none) fails with `read_error`,

@@ -85,7 +85,7 @@ bool statement(Console& console, InputModel& model)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace lnseries;
-    const fuzz::InputPlan plan = fuzz::plan_input(data, size);
+    const fuzz::InputPlan plan = fuzz::plan_input(data, size, false);
     fuzz::FuzzSystem system;
     system.input = plan.bytes;
     system.fill_limit = plan.fill_limit;

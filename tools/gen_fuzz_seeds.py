@@ -63,9 +63,9 @@ def main():
     for i, token in enumerate(INTEGER_TOKENS):
         frame = FRAMES[i % len(FRAMES)]
         write("integer_read", "token%02d" % i, b"\x00" + frame % token)
-    # One long line, and fills of one byte.
-    write("real_read", "long_line", b"\xa5 1")
-    write("integer_read", "long_line", b"\xa5 9")
+    # One long line of a token far over the limit, and fills of one byte.
+    write("real_read", "long_line", b"\x00 " + b"1" * 9000 + b" \n")
+    write("integer_read", "long_line", b"\x00 " + b"9" * 9000 + b" \n")
     write("real_read", "one_byte_fills", b"\x10" + b"\r\n-.5e-1\r\r\n0.5\n")
 
     values = [
