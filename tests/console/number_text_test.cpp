@@ -78,5 +78,17 @@ TEST_F(NumberTextTest, WidthPadsAheadOfTheSign)
     EXPECT_EQ(real_text(ext(1.5), 12, -1), " 1.500E+0000");
 }
 
+// Far beyond 2^64 and far below 2^-64 the digits still come from the value
+// scaled below 16, never from the unscaled value.
+TEST_F(NumberTextTest, ExponentFormAtTheEndsOfTheExtendedRange)
+{
+    const std::pair<Extended, const char*> cases[] = {
+        {ext(1e300), " 1.00000000000000E+0300"},
+        {Extended::from_parts(false, 0x7FFE, ~0ULL), " 1.18973149535723E+4932"}, // the largest
+        {Extended::from_parts(true, 0, 1), "-3.64519953188247E-4951"},         // the smallest subnormal
+    };
+    for (const auto& [v, text] : cases) EXPECT_EQ(real_text(v, 23, -1), text) << text;
+}
+
 } // namespace
 } // namespace lnseries::test

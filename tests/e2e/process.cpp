@@ -1,11 +1,15 @@
 #include "e2e/process.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <sstream>
+#include <string_view>
+#include <sys/resource.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,42 +41,134 @@ std::string read_file(int fd)
     return data;
 }
 
-// Feeds stdin and drains stdout and stderr until all are done.
-void pump(int in_fd, const std::string& input, int out_fd, std::string& out, int err_fd, std::string& err)
-{
-    std::size_t sent = 0;
-    if (in_fd >= 0 && input.empty()) {
-        close(in_fd);
-        in_fd = -1;
+// The bytes of standard input, made piece by piece as the pipe takes them.
+class InputSource {
+public:
+    explicit InputSource(const RunOptions& o) : filler_left_(o.filler.empty() ? 0 : o.filler_bytes)
+    {
+        parts_ = {o.stdin_bytes, std::string(), o.stdin_tail};
+        while (!o.filler.empty() && block_.size() < kBlock + o.filler.size()) block_ += o.filler;
+        filler_size_ = o.filler.size();
+        skip_empty();
     }
-    while (in_fd >= 0 || out_fd >= 0 || err_fd >= 0) {
-        pollfd fds[3] = {{in_fd, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-        if (poll(fds, 3, -1) < 0) {
+
+    bool done() const { return part_ == parts_.size(); }
+
+    // Bytes to send next; never empty unless done().
+    std::string_view piece()
+    {
+        skip_empty();
+        if (done()) return {};
+        if (part_ == 1 && filler_left_ > 0) {
+            const std::size_t at = static_cast<std::size_t>(filler_sent_ % filler_size_);
+            return std::string_view(block_).substr(at, static_cast<std::size_t>(std::min<std::uint64_t>(kBlock, filler_left_)));
+        }
+        return std::string_view(parts_[part_]).substr(offset_);
+    }
+
+    void sent(std::size_t n)
+    {
+        if (part_ == 1 && filler_left_ > 0) {
+            filler_left_ -= n;
+            filler_sent_ += n;
+        } else {
+            offset_ += n;
+        }
+        skip_empty();
+    }
+
+    void append(const std::string& more)
+    {
+        parts_.push_back(more);
+        skip_empty();
+    }
+
+private:
+    static constexpr std::size_t kBlock = 65536;
+
+    void skip_empty()
+    {
+        while (!done() && !(part_ == 1 && filler_left_ > 0) && offset_ == parts_[part_].size()) {
+            ++part_;
+            offset_ = 0;
+        }
+    }
+
+    std::vector<std::string> parts_; // head, the filler's place, tail, later additions
+    std::size_t part_ = 0, offset_ = 0;
+    std::string block_;
+    std::size_t filler_size_ = 1;
+    std::uint64_t filler_left_ = 0, filler_sent_ = 0;
+};
+
+bool still_running(pid_t pid)
+{
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+}
+
+void close_fd(int& fd)
+{
+    if (fd >= 0) close(fd);
+    fd = -1;
+}
+
+// Feeds stdin and drains stdout and stderr until the program has ended,
+// leaving, signalling and timing out as the options say.
+void pump(pid_t pid, const RunOptions& o, int in_fd, int out_fd, int err_fd, RunResult& result)
+{
+    InputSource source(o);
+    const bool reader_leaves = o.output == Output::reader_leaves;
+    bool holding = o.hold_input, signalled = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+    if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
+    if (reader_leaves && o.reader_reads == 0) close_fd(out_fd);
+    while (out_fd >= 0 || err_fd >= 0) {
+        if (in_fd >= 0 && source.done() && !holding) close_fd(in_fd);
+        const int sending = in_fd >= 0 && !source.done() ? in_fd : -1;
+        pollfd fds[3] = {{sending, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready = poll(fds, 3, result.timed_out ? -1 : static_cast<int>(std::max<long long>(0, left.count())));
+        if (ready < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
         }
-        if (in_fd >= 0 && fds[0].revents) {
-            const ssize_t n = write(in_fd, input.data() + sent, input.size() - sent);
-            if (n > 0) sent += static_cast<std::size_t>(n);
-            if (n < 0 || sent == input.size()) {
-                close(in_fd);
-                in_fd = -1;
-            }
+        if (ready == 0 && !result.timed_out) {
+            kill(pid, SIGKILL);
+            result.timed_out = true;
+        }
+        if (sending >= 0 && fds[0].revents) {
+            const std::string_view piece = source.piece();
+            const ssize_t n = write(in_fd, piece.data(), piece.size());
+            if (n > 0) source.sent(static_cast<std::size_t>(n));
+            if (n < 0 && errno != EAGAIN && errno != EINTR) close_fd(in_fd);
         }
         int* fd_of[2] = {&out_fd, &err_fd};
-        std::string* text_of[2] = {&out, &err};
+        std::string* text_of[2] = {&result.out, &result.err};
         for (int i = 0; i < 2; ++i) {
             if (*fd_of[i] < 0 || !fds[i + 1].revents) continue;
             char buf[65536];
-            const ssize_t n = read(*fd_of[i], buf, sizeof buf);
+            std::size_t want = sizeof buf;
+            if (i == 0 && reader_leaves) want = std::min(want, o.reader_reads - result.out.size());
+            const ssize_t n = read(*fd_of[i], buf, want);
             if (n > 0) {
                 text_of[i]->append(buf, static_cast<std::size_t>(n));
             } else {
-                close(*fd_of[i]);
-                *fd_of[i] = -1;
+                close_fd(*fd_of[i]);
             }
         }
+        if (reader_leaves && out_fd >= 0 && result.out.size() == o.reader_reads) {
+            close_fd(out_fd);
+            source.append(o.input_after_reader_left);
+            holding = false;
+        }
+        if (o.signal != 0 && !signalled && result.out.size() >= o.signal_after) {
+            result.running_at_signal = still_running(pid);
+            kill(pid, o.signal);
+            signalled = true;
+        }
     }
+    close_fd(in_fd);
 }
 
 } // namespace
@@ -115,6 +211,7 @@ RunResult run_program(const RunOptions& options)
     switch (options.output) {
     case Output::pipe:
     case Output::reader_gone:
+    case Output::reader_leaves:
         make_pipe(out);
         out_child = out[1];
         if (options.output == Output::reader_gone) {
@@ -145,6 +242,11 @@ RunResult run_program(const RunOptions& options)
         if (in_child >= 0) dup2(in_child, 0); else close(0);
         if (out_child >= 0) dup2(out_child, 1); else close(1);
         dup2(err[1], 2);
+        // Ctrl+C as at a console, even when this test runs with it ignored.
+        std::signal(SIGINT, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -152,9 +254,11 @@ RunResult run_program(const RunOptions& options)
         if (fd >= 0) close(fd);
     }
     RunResult result;
-    pump(in[1], options.stdin_bytes, out[0], result.out, err[0], result.err);
+    pump(pid, options, in[1], out[0], err[0], result);
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+    result.peak_rss_kb = usage.ru_maxrss;
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
     if (out_file >= 0) {

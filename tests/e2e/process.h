@@ -1,6 +1,8 @@
 // Runs the built program as a child process with real standard streams.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,17 +15,38 @@ enum class Input {
 };
 
 enum class Output {
-    pipe,        // captured through a pipe
-    file,        // a regular file, read back afterwards
-    closed,      // descriptor 1 closed
-    full_device, // /dev/full
-    reader_gone, // a pipe whose read end is closed before the start
+    pipe,          // captured through a pipe
+    file,          // a regular file, read back afterwards
+    closed,        // descriptor 1 closed
+    full_device,   // /dev/full
+    reader_gone,   // a pipe whose read end is closed before the start
+    reader_leaves, // a pipe whose reader closes it after reader_reads bytes
 };
 
 struct RunOptions {
     std::string stdin_bytes;
     Input input = Input::pipe;
     Output output = Output::pipe;
+
+    // Standard input through a pipe goes on after stdin_bytes with `filler`
+    // repeated up to filler_bytes bytes in all, then `stdin_tail`; the bytes
+    // are made as the program reads them, never held at once.
+    std::string filler{};
+    std::uint64_t filler_bytes = 0;
+    std::string stdin_tail{};
+    // Standard input stays open after its bytes, until the reader of
+    // Output::reader_leaves has gone (then input_after_reader_left follows
+    // and it is closed) or the program has ended.
+    bool hold_input = false;
+    std::string input_after_reader_left{};
+    // For Output::reader_leaves: the bytes read before the read end closes.
+    std::size_t reader_reads = 0;
+    // Once this many bytes of standard output have arrived, the program is
+    // sent `signal` (0: none).
+    std::size_t signal_after = 0;
+    int signal = 0;
+    // A program still running after this long is killed.
+    int timeout_seconds = 120;
 };
 
 struct RunResult {
@@ -31,6 +54,9 @@ struct RunResult {
     std::string err;
     int exit_code = -1; // -1 when ended by a signal
     int signal = 0;
+    long peak_rss_kb = 0;           // the program's peak resident size
+    bool timed_out = false;         // killed after timeout_seconds
+    bool running_at_signal = false; // the program had not ended when signalled
 };
 
 // The command that starts the program: LNSERIES_LAUNCHER (words split on
