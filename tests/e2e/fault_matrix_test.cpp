@@ -86,10 +86,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SignalTest, CtrlCDuringALongSumEndsAtOnceWithoutAReportAndLosesTheBuffer)
 {
-    // The tolerance sum needs more than 2^31 terms: it is still running
-    // when the first block of output has arrived.
+    // The tolerance sum needs about 2 * 10^9 terms (fewer than 2^31, so no
+    // early end): it is still running when the first block of output has
+    // arrived.
     RunOptions o;
-    o.stdin_bytes = "0.9999999999999999\n1\n1e-10\n\n";
+    o.stdin_bytes = "0.9999999999999999\n1\n5e-10\n\n";
     o.signal_after = 128;
     o.signal = SIGINT;
     o.timeout_seconds = 60;
