@@ -1,5 +1,7 @@
 #include "input_model.h"
 
+#include "console/number_reading.h"
+
 #include <algorithm>
 
 namespace lnseries::fuzz {
@@ -70,6 +72,17 @@ void InputModel::line()
             return;
         }
     }
+}
+
+const char* line_read_difference(Console& console, InputModel& model)
+{
+    model.line();
+    read_line(console);
+    if (console.take_pending() != 0) return "the line read leaves a pending code";
+    const int want = model.peek();
+    const int have = console.next();
+    console.put_back();
+    return want == have ? nullptr : "the read stops at another byte";
 }
 
 } // namespace lnseries::fuzz

@@ -3,6 +3,7 @@
 // input as the reading rules describe it, to check the console against.
 #pragma once
 
+#include "console/console.h"
 #include "console/fake_system.h"
 
 #include <cstddef>
@@ -72,5 +73,9 @@ private:
     std::size_t pos_ = 0;
     bool ended_ = false;
 };
+
+// Runs the line read on the console and on the model: null when it leaves
+// no pending code and both then stand at the same byte, else what differs.
+const char* line_read_difference(Console& console, InputModel& model);
 
 } // namespace lnseries::fuzz

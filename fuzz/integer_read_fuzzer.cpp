@@ -69,13 +69,7 @@ bool statement(Console& console, InputModel& model)
         std::fprintf(stderr, "got %d want %d pending %u\n", got, *want, pending);
         fail("value differs", token);
     }
-    model.line();
-    read_line(console);
-    if (console.take_pending() != 0) fail("the line read leaves a pending code", token);
-    const int expected_next = model.peek();
-    const int next = console.next();
-    console.put_back();
-    if (expected_next != next) fail("the read stops at another byte", token);
+    if (const char* difference = line_read_difference(console, model)) fail(difference, token);
     return true;
 }
 

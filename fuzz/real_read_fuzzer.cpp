@@ -115,14 +115,7 @@ bool statement(Console& console, InputModel& model)
         check_value(token, *syntax, got);
         if (!got) return false; // the run would end here
     }
-    model.line();
-    read_line(console);
-    if (console.take_pending() != 0) fail("the line read leaves a pending code", token);
-    // Both stand at the same byte of the input.
-    const int want = model.peek();
-    const int have = console.next();
-    console.put_back();
-    if (want != have) fail("the read stops at another byte", token);
+    if (const char* difference = line_read_difference(console, model)) fail(difference, token);
     return true;
 }
 
