@@ -2,6 +2,7 @@
 // streams of run_test.cpp: a reader of standard output that leaves part way,
 // Ctrl+C during a long sum, and a gigabyte of separators on standard input.
 #include "e2e/expectations.h"
+#include "e2e/expected_bytes.h"
 #include "e2e/process.h"
 
 #include <gtest/gtest.h>
@@ -11,25 +12,13 @@
 namespace lnseries::test {
 namespace {
 
-const std::string kPrompts =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xF5 \xE2 \xE8\xED\xF2\xE5\xF0\xE2\xE0\xEB\xE5 \xEE\xF2 (-1, 1): "
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 N>0: "
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 E \xE2 \xE8\xED\xF2\xE5\xF0\xE2\xE0\xEB\xE5 \xEE\xF2 (0, 1): ";
-const std::string kPromptX = kPrompts.substr(0, 34);
-const std::string kHeader = "\r\n\xD1\xF3\xEC\xEC\xFB:\r\n\r\n";
-const std::string kLabelN = "\xC4\xEB\xFF N:         ";
-
 // The whole output for x = 0.5, N = 5, E = 0.001.
-const std::string kRunHalf =
-    kPrompts + kHeader + "\xD2\xEE\xF7\xED\xE0\xFF:        0.4054651081\r\n" + kLabelN +
-    "0.4072916667 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   5 |s-s1| =  1.82655855850228E-0003\r\n"
-    "\xD1 \xF3\xF7\xE5\xF2\xEE\xEC \xC5:    0.4058035714 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   7 |s-s2| =  3.38463320407045E-0004\r\n"
-    "\xD1 \xF3\xF7\xE5\xF2\xEE\xEC \xC5/10: 0.4055323041 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   9 |s-s3| =  6.71959592959404E-0005\r\n";
+const std::string kRunHalf = kPrompts + kReportHalf;
 
 // x = 0.9999999999999999 (1 - 2^-53): the first block of output, written
 // during the N-term line; the tolerance sums behind it take about 1/E terms.
 const std::string kFirstBlockNearOne =
-    (kPrompts + kHeader + "\xD2\xEE\xF7\xED\xE0\xFF:        0.6931471806\r\n" + kLabelN).substr(0, 128);
+    (kPrompts + kHeader + kLabelExact + "0.6931471806\r\n" + kLabelN).substr(0, 128);
 
 std::string repeated(const std::string& s, int times)
 {

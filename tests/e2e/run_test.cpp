@@ -1,26 +1,13 @@
 // Runs with broken or unusual standard streams, and the exact bytes of a
 // redirected run.
 #include "e2e/expectations.h"
+#include "e2e/expected_bytes.h"
 #include "e2e/process.h"
 
 #include <gtest/gtest.h>
 
 namespace lnseries::test {
 namespace {
-
-const std::string kPromptX =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 \xF5 \xE2 \xE8\xED\xF2\xE5\xF0\xE2\xE0\xEB\xE5 \xEE\xF2 (-1, 1): ";
-const std::string kPromptN = "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 N>0: ";
-const std::string kPromptE =
-    "\xC2\xE2\xE5\xE4\xE8\xF2\xE5 E \xE2 \xE8\xED\xF2\xE5\xF0\xE2\xE0\xEB\xE5 \xEE\xF2 (0, 1): ";
-
-// The seven report lines for x = 0.5, N = 5, E = 0.001.
-const std::string kReportHalf =
-    "\r\n\xD1\xF3\xEC\xEC\xFB:\r\n\r\n"
-    "\xD2\xEE\xF7\xED\xE0\xFF:        0.4054651081\r\n"
-    "\xC4\xEB\xFF N:         0.4072916667 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   5 |s-s1| =  1.82655855850228E-0003\r\n"
-    "\xD1 \xF3\xF7\xE5\xF2\xEE\xEC \xC5:    0.4058035714 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   7 |s-s2| =  3.38463320407045E-0004\r\n"
-    "\xD1 \xF3\xF7\xE5\xF2\xEE\xEC \xC5/10: 0.4055323041 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   9 |s-s3| =  6.71959592959404E-0005\r\n";
 
 TEST(RunTest, RedirectedRunLeavesExactlyThePromptsAndTheReport)
 {
