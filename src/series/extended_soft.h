@@ -96,6 +96,8 @@ private:
     std::uint64_t significand_ = 0;
 };
 
+SoftExtended ln2_times_log2(SoftExtended v);
+
 #if defined(LNSERIES_SOFT_EXTENDED)
 using Extended = SoftExtended;
 #endif

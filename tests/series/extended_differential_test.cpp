@@ -8,6 +8,7 @@
 
 #include "series/extended_bits.h"
 #include "series/extended_operands.h"
+#include "series/ln2_log2_case.h"
 
 #include <gtest/gtest.h>
 
@@ -359,6 +360,25 @@ TEST_F(ExtendedDifferentialTest, Logarithm)
     std::printf("ln2_times_log2: %llu equal, %llu one unit apart\n", static_cast<unsigned long long>(equal),
                 static_cast<unsigned long long>(apart));
     EXPECT_EQ(too_far, 0U);
+}
+
+using test::Ln2Log2Case;
+#include "series/ln2_log2_cases.inc"
+
+// The reference table that bounds the software logarithm holds for the
+// hardware too; how often each form rounds correctly is printed.
+TEST_F(ExtendedDifferentialTest, LogarithmAgainstReference)
+{
+    int hardware_rounded = 0, software_rounded = 0;
+    for (const Ln2Log2Case& c : kLn2Log2Cases) {
+        const Bits v{false, c.exponent, c.significand};
+        const Bits h = bits_of(ln2_times_log2(hardware(v)));
+        EXPECT_TRUE(test::within_one_unit(c, h)) << text(v) << " gives " << text(h);
+        hardware_rounded += test::correctly_rounded(c, h);
+        software_rounded += test::correctly_rounded(c, bits_of(ln2_times_log2(software(v))));
+    }
+    std::printf("ln2_times_log2 correctly rounded in %zu cases: hardware %d, software %d\n",
+                std::size(kLn2Log2Cases), hardware_rounded, software_rounded);
 }
 
 TEST_F(ExtendedDifferentialTest, LogarithmSpecialValues)
