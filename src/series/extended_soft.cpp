@@ -118,6 +118,21 @@ double round_to_binary64(bool negative, int exponent, std::uint64_t sig)
     return std::bit_cast<double>(sign | (field + mant));
 }
 
+// (high * 2^64) / divisor and its remainder, for high < divisor: one
+// hardware division where there is one for 128 by 64 bits.
+std::uint64_t divide_by_64(std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder)
+{
+#if defined(__x86_64__)
+    std::uint64_t quotient;
+    asm("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(std::uint64_t{0}), "d"(high) : "cc");
+    return quotient;
+#else
+    const u128 numerator = u128{high} << 64;
+    remainder = static_cast<std::uint64_t>(numerator % divisor);
+    return static_cast<std::uint64_t>(numerator / divisor);
+#endif
+}
+
 SoftExtended from_magnitude(bool negative, int exponent, std::uint64_t sig)
 {
     const int shift = std::countl_zero(sig);
@@ -235,11 +250,15 @@ SoftExtended operator/(SoftExtended a, SoftExtended b)
     if (x.kind == Kind::zero) return zero(negative);
 
     // 65 or 66 quotient bits (x.sig / y.sig * 2^65) and a sticky remainder.
-    const u128 numerator = u128{x.significand} << 64;
-    u128 q = numerator / y.significand;
-    u128 r = (numerator % y.significand) << 1;
-    q <<= 1;
-    if (r >= y.significand) {
+    const bool high_bit = x.significand >= y.significand;
+    std::uint64_t r;
+    const std::uint64_t low = divide_by_64(high_bit ? x.significand - y.significand : x.significand,
+                                           y.significand, r);
+    u128 q = (u128{high_bit} << 64 | low) << 1;
+    // One more quotient bit from twice the remainder, which may need 65 bits.
+    const bool doubled_carry = r >> 63;
+    r <<= 1;
+    if (doubled_carry || r >= y.significand) {
         q |= 1;
         r -= y.significand;
     }

@@ -73,9 +73,11 @@ public:
         return o == Order::greater || o == Order::equal;
     }
 
-    // ln 2, rounded to a 64-bit significand, times log2 v; correctly rounded
-    // but where the exact product lies within about 2^-54 units of the last
-    // place from half-way between two values, and always within one unit.
+    // ln 2, rounded to a 64-bit significand, times log2 v, within one unit in
+    // the last place: worked out to about 118 bits and rounded once, so it is
+    // correctly rounded unless the exact product lies within about 2^-54
+    // units of half-way between two values. The x87 unit is not always
+    // correctly rounded: the forms differ here by one unit now and then.
     friend SoftExtended ln2_times_log2(SoftExtended v);
 
 private:

@@ -14,6 +14,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -75,6 +76,8 @@ public:
     explicit Tally(std::string what) : what_(std::move(what)) {}
     ~Tally()
     {
+        std::printf("%s: %llu cases, %llu differ\n", what_.c_str(), static_cast<unsigned long long>(cases_),
+                    static_cast<unsigned long long>(mismatches_));
         EXPECT_EQ(mismatches_, 0U) << what_ << ": " << mismatches_ << " of " << cases_ << " cases differ";
     }
 
