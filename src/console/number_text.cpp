@@ -91,7 +91,8 @@ std::string fixed_text(bool negative, Extended m, int decimals)
 std::string exponent_text(bool negative, Extended m, int width)
 {
     const int n = std::max(2, std::min(18, width - 8));
-    Digits g = digits_of(m, scale_below_sixteen(m));
+    const int e = scale_below_sixteen(m);
+    Digits g = digits_of(m, e);
     cut(g, n);
     const int first = g.carry() ? 0 : 1;
     const int exponent = g.exponent + (g.carry() ? 1 : 0);
