@@ -208,6 +208,12 @@ const Pair kHardPairs[] = {
     {kQuietNan, kQuietNanLarger},
     {kSignallingNan, kQuietNanLarger},
     {kQuietNan, kInf},
+    // Encodings the x87 unit does not support, and a pseudo-subnormal one.
+    {{false, 0x3FFF, kTop >> 1}, val(0)},
+    {{false, 0x7FFF, 0}, val(0)},
+    {{false, 0x7FFF, 0x1234}, val(0)},
+    {{false, 0, kTop | 5}, val(0)},
+    {{false, 0, kTop | 5}, {false, 0, 3}},
 };
 
 TEST_F(ExtendedDifferentialTest, ArithmeticOnHardCases)
@@ -313,6 +319,26 @@ TEST_F(ExtendedDifferentialTest, SignChanges)
         tally.check(bits_of(-hardware(v)) == bits_of(-software(v)) &&
                         bits_of(hardware(v).abs()) == bits_of(software(v).abs()),
                     [&] { return "sign " + text(v); });
+    }
+}
+
+// The predicates of the program: class tests and the binary exponent.
+TEST_F(ExtendedDifferentialTest, Predicates)
+{
+    OperandSource source(11);
+    Tally tally("predicates");
+    const std::uint64_t n = random_cases();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const int pick = source.below(8);
+        const Bits v = pick == 0 ? Bits{source.below(2) == 1, 0x7FFF, source.bits() | kTop}
+                       : pick == 1 ? Bits{source.below(2) == 1, 0x7FFF, kTop}
+                                   : source.any_finite();
+        const Extended h = hardware(v);
+        const SoftExtended s = software(v);
+        bool same = h.is_zero() == s.is_zero() && h.is_inf() == s.is_inf() && h.is_nan() == s.is_nan() &&
+                    h.sign_bit() == s.sign_bit();
+        if (pick > 1 && !s.is_zero()) same = same && h.binary_exponent() == s.binary_exponent();
+        tally.check(same, [&] { return "predicates " + text(v); });
     }
 }
 
