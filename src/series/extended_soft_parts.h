@@ -5,12 +5,11 @@
 #pragma once
 
 #include "series/extended_soft.h"
+#include "series/uint128.h"
 
 #include <cstdint>
 
 namespace lnseries::soft {
-
-using u128 = unsigned __int128;
 
 inline constexpr int kExponentBias = 16383;
 inline constexpr std::uint16_t kMaxBiasedExponent = 0x7FFF;

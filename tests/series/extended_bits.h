@@ -1,6 +1,6 @@
-// Raw bits of extended values for the tests of the extended forms: the place
-// of a value on the line of all 80-bit values, so that two results can be
-// compared in units of the last place.
+// Raw bits of extended values for the tests of the extended forms, and the
+// neighbours of a value, so that two results can be compared in units of
+// the last place.
 #pragma once
 
 #include <cstdint>
@@ -28,20 +28,25 @@ inline std::string text(const Bits& b)
     return out.str();
 }
 
-// Consecutive finite values of one sign have consecutive ordinals; negative
-// values get negative ordinals. For canonical encodings.
-inline __int128 ordinal(const Bits& b)
+// The next finite value above |b| (b finite, canonical), with the carry
+// from the largest subnormal into the normal range and into the exponent.
+inline Bits next_magnitude(const Bits& b)
 {
-    const __int128 magnitude =
-        b.exponent == 0 ? __int128{b.significand}
-                        : (__int128{b.exponent - 1} << 63) + __int128{b.significand};
-    return b.negative ? -magnitude : magnitude;
+    if (b.significand == ~std::uint64_t{0}) {
+        return {false, static_cast<std::uint16_t>(b.exponent + 1), std::uint64_t{1} << 63};
+    }
+    const std::uint64_t sig = b.significand + 1;
+    const bool into_normal = b.exponent == 0 && (sig >> 63);
+    return {false, into_normal ? std::uint16_t{1} : b.exponent, sig};
 }
 
-inline __int128 ulps_apart(const Bits& a, const Bits& b)
+inline Bits magnitude(const Bits& b) { return {false, b.exponent, b.significand}; }
+
+// Same sign and adjacent magnitudes.
+inline bool one_unit_apart(const Bits& a, const Bits& b)
 {
-    const __int128 d = ordinal(a) - ordinal(b);
-    return d < 0 ? -d : d;
+    return a.negative == b.negative &&
+           (next_magnitude(magnitude(a)) == magnitude(b) || next_magnitude(magnitude(b)) == magnitude(a));
 }
 
 } // namespace lnseries::test

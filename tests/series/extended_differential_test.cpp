@@ -380,7 +380,7 @@ TEST_F(ExtendedDifferentialTest, Logarithm)
         const Bits s = bits_of(ln2_times_log2(software(v)));
         if (h == s) {
             ++equal;
-        } else if (h.negative == s.negative && test::ulps_apart(h, s) == 1) {
+        } else if (test::one_unit_apart(h, s)) {
             ++apart;
         } else if (++too_far <= 10) {
             ADD_FAILURE() << "log " << text(v) << ": hardware " << text(h) << " software " << text(s);

@@ -18,18 +18,19 @@ struct Ln2Log2Case {
     int rest; // 0 exact, 1 below half a unit, 2 half, 3 above half
 };
 
-// Units of the last place by which |result| lies above the rounded-down
-// exact magnitude (0 or 1 for a result within one unit of an inexact value).
-inline __int128 units_above(const Ln2Log2Case& c, const Bits& result)
+// 0 when |result| is the exact magnitude rounded down, 1 when it is the
+// next value above, 2 otherwise.
+inline int units_above(const Ln2Log2Case& c, const Bits& result)
 {
     const Bits down{false, c.result_exponent, c.result_significand};
-    return ordinal({false, result.exponent, result.significand}) - ordinal(down);
+    if (magnitude(result) == down) return 0;
+    return magnitude(result) == next_magnitude(down) ? 1 : 2;
 }
 
 inline bool within_one_unit(const Ln2Log2Case& c, const Bits& result)
 {
-    const __int128 up = units_above(c, result);
-    return result.negative == c.negative && (c.rest == 0 ? up == 0 : up == 0 || up == 1);
+    const int up = units_above(c, result);
+    return result.negative == c.negative && (c.rest == 0 ? up == 0 : up <= 1);
 }
 
 inline bool correctly_rounded(const Ln2Log2Case& c, const Bits& result)
