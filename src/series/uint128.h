@@ -1,6 +1,6 @@
 // The 128-bit unsigned integer of the software extended form: the
 // compiler's unsigned __int128 where it has one, otherwise (32-bit targets,
-// or LNSERIES_SOFT_PORTABLE_UINT128 to test this path) a pair of 64-bit
+// or with LNSERIES_SOFT_PORTABLE to test this path) a pair of 64-bit
 // halves with the few operations the form needs.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 namespace lnseries::soft {
 
-#if defined(__SIZEOF_INT128__) && !defined(LNSERIES_SOFT_PORTABLE_UINT128)
+#if defined(__SIZEOF_INT128__) && !defined(LNSERIES_SOFT_PORTABLE)
 
 using u128 = unsigned __int128;
 
