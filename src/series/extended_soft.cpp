@@ -133,39 +133,10 @@ std::uint64_t divide_by_64(std::uint64_t high, std::uint64_t divisor, std::uint6
 #endif
 }
 
-SoftExtended from_magnitude(bool negative, int exponent, std::uint64_t sig)
-{
-    const int shift = std::countl_zero(sig);
-    return SoftExtended::from_parts(negative, static_cast<std::uint16_t>(exponent - shift + kExponentBias),
-                                    sig << shift);
-}
-
 } // namespace
 } // namespace soft
 
 using namespace soft;
-
-SoftExtended SoftExtended::from_double(double v)
-{
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    const bool negative = bits >> 63;
-    const int biased = static_cast<int>(bits >> 52) & 0x7FF;
-    const std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
-    if (biased == 0x7FF) {
-        // A signalling NaN arrives quieted, as the x87 load gives it.
-        return from_parts(negative, kMaxBiasedExponent, mant == 0 ? kIntegerBit : kIntegerBit | kQuietBit | mant << 11);
-    }
-    if (biased == 0) return mant == 0 ? zero(negative) : from_magnitude(negative, -1074 + 63, mant);
-    return from_parts(negative, static_cast<std::uint16_t>(biased - 1023 + kExponentBias), kIntegerBit | mant << 11);
-}
-
-SoftExtended SoftExtended::from_int32(std::int32_t v)
-{
-    if (v == 0) return {};
-    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(v))
-                                          : static_cast<std::uint64_t>(v);
-    return from_magnitude(v < 0, 63, magnitude);
-}
 
 double SoftExtended::store() const
 {

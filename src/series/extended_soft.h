@@ -24,8 +24,29 @@ class SoftExtended {
 public:
     constexpr SoftExtended() = default;
 
-    static SoftExtended from_double(double v);
-    static SoftExtended from_int32(std::int32_t v);
+    // Exact widenings, inline: the series loops widen every operand.
+    static SoftExtended from_double(double v)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(v);
+        const bool negative = bits >> 63;
+        const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+        const std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
+        if (biased != 0 && biased != 0x7FF) {
+            return {negative, static_cast<std::uint16_t>(biased - 1023 + 16383), kIntegerBit | mant << 11};
+        }
+        if (biased == 0x7FF) {
+            // A signalling NaN arrives quieted, as the x87 load gives it.
+            return {negative, 0x7FFF, mant == 0 ? kIntegerBit : kIntegerBit | kIntegerBit >> 1 | mant << 11};
+        }
+        return mant == 0 ? SoftExtended(negative, 0, 0) : from_magnitude(negative, -1074 + 63, mant);
+    }
+    static SoftExtended from_int32(std::int32_t v)
+    {
+        if (v == 0) return {};
+        const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(v))
+                                              : static_cast<std::uint64_t>(v);
+        return from_magnitude(v < 0, 63, magnitude);
+    }
     static constexpr SoftExtended from_parts(bool negative, std::uint16_t biased_exponent,
                                              std::uint64_t significand)
     {
@@ -88,6 +109,13 @@ private:
     constexpr SoftExtended(bool negative, std::uint16_t exponent, std::uint64_t significand)
         : negative_(negative), exponent_(exponent), significand_(significand)
     {
+    }
+
+    // sig * 2^(exponent - 63) for a non-zero sig, normalised; in range.
+    static constexpr SoftExtended from_magnitude(bool negative, int exponent, std::uint64_t sig)
+    {
+        const int shift = std::countl_zero(sig);
+        return {negative, static_cast<std::uint16_t>(exponent - shift + 16383), sig << shift};
     }
 
     static SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract);
