@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -408,6 +409,34 @@ TEST_F(ExtendedDifferentialTest, LogarithmAgainstReference)
     }
     std::printf("ln2_times_log2 correctly rounded in %zu cases: hardware %d, software %d\n",
                 std::size(kLn2Log2Cases), hardware_rounded, software_rounded);
+}
+
+// The reference value of the series, ln(1 + x) stored, for x from every
+// binade of (-1, 1): where the two logarithms differ by one unit the stores
+// mostly agree; where not, they are adjacent binary64 values. The number of
+// differing stores is printed.
+TEST_F(ExtendedDifferentialTest, StoredReferenceValues)
+{
+    OperandSource source(12);
+    std::uint64_t differ = 0, too_far = 0;
+    const std::uint64_t n = random_cases();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        const int exponent = -1 - source.below(i % 2 ? 64 : 1074);
+        const double x = std::ldexp(1.0 + static_cast<double>(source.bits() >> 12) * 0x1p-52, exponent) *
+                         (source.below(2) ? -1.0 : 1.0);
+        if (!(x > -1.0 && x < 1.0)) continue;
+        const Bits bx = bits_of(SoftExtended::from_double(x));
+        const double h = ln2_times_log2(Extended::from_int32(1) + hardware(bx)).store();
+        const double s = ln2_times_log2(SoftExtended::from_int32(1) + software(bx)).store();
+        if (double_bits(h) == double_bits(s)) continue;
+        ++differ;
+        const std::uint64_t apart = double_bits(h) > double_bits(s) ? double_bits(h) - double_bits(s)
+                                                                     : double_bits(s) - double_bits(h);
+        if (apart != 1 && ++too_far <= 10) ADD_FAILURE() << "x = " << x << ": " << h << " vs " << s;
+    }
+    std::printf("stored ln(1 + x): %llu of %llu differ by one unit\n", static_cast<unsigned long long>(differ),
+                static_cast<unsigned long long>(n));
+    EXPECT_EQ(too_far, 0U);
 }
 
 TEST_F(ExtendedDifferentialTest, LogarithmSpecialValues)
