@@ -23,6 +23,10 @@ struct Wide {
 
 constexpr u128 make_u128(std::uint64_t high, std::uint64_t low) { return u128{high} << 64 | low; }
 
+// The constants are checked by the logarithm's reference values
+// (tests/series/ln2_log2_cases.inc, from tools/gen_ln2_log2_cases.py), which
+// every result must match correctly rounded.
+//
 // ln 2 rounded to 64 bits, as the x87 unit's fldln2 gives it under rounding
 // to nearest: 0.B17217F7D1CF79AB C9E3... rounded up.
 constexpr std::uint64_t kLn2Significand = 0xB17217F7D1CF79ACU;
