@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     for (const double x : {0.5, -0.98, 0.9999999}) {
         double s1 = 0;
         const double t = seconds([&] { s1 = n_term_sum(x, terms); });
-        std::printf("%-8s n_term_sum(%-9g, %d): %6.2f ns/term  s1 = %.17g\n", kForm, x, terms,
+        std::printf("%-8s n_term_sum(%-9.7g, %d): %6.2f ns/term  s1 = %.17g\n", kForm, x, terms,
                     t * 1e9 / terms, s1);
     }
     // x near 1 and a small tolerance: a tolerance loop of about 1.2 * 10^7 terms.
