@@ -98,7 +98,9 @@ std::string compose_report(const Failure& failure, std::string_view module, std:
 void report_failure(Console& console, Failure failure)
 {
     System& system = console.system();
-    if (!system.offer_unhandled_failure()) end_process(system, 1);
+    // The system has taken the failure over: no report, and nothing more is
+    // written; the process still ends with exit code 1.
+    if (!system.offer_unhandled_failure(failure.address)) end_process(system, 1);
     // At most one more round: the write-out empties the buffer.
     do {
         console.write_out();

@@ -51,9 +51,10 @@ public:
     virtual std::uintptr_t image_base() = 0;
     // Converts text from the system's ANSI code page to its OEM code page.
     virtual void ansi_to_oem(std::string& text) = 0;
-    // Offers a failure to the system's last-chance handler; false when the
-    // system takes over (a debugger is attached) and no report may follow.
-    virtual bool offer_unhandled_failure() = 0;
+    // Offers a failure at the code address `location` to the system's
+    // last-chance handler; false when the system takes over (a debugger is
+    // attached) and no report may follow.
+    virtual bool offer_unhandled_failure(std::uintptr_t location) = 0;
 
     // Ends the process; a test's System may throw instead, never return.
     virtual void exit_process(int code) = 0;

@@ -181,7 +181,7 @@ public:
     void ansi_to_oem(std::string&) override {}
 
     // There is no last-chance handler to ask: the report always follows.
-    bool offer_unhandled_failure() override { return true; }
+    bool offer_unhandled_failure(std::uintptr_t) override { return true; }
 
     void exit_process(int code) override { std::_Exit(code); }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,11 @@
 
 static_assert(std::numeric_limits<long double>::digits == 64,
               "the hardware extended form needs the x87 80-bit long double");
+
+// store() must give a binary64 value that stays one: where double arithmetic
+// would also run on the x87 (32-bit x86 without -msse2 -mfpmath=sse), a
+// double could be held at extended precision and its rounding skipped.
+static_assert(FLT_EVAL_METHOD == 0, "binary64 values must be evaluated as binary64");
 
 namespace lnseries {
 

@@ -52,8 +52,25 @@ TEST(FailureTest, ReportWritesOutBufferedTextFirstAndEndsWithCode1)
     } catch (const ProcessExit& e) {
         EXPECT_EQ(e.code, 1);
     }
+    EXPECT_EQ(sys.offered, std::vector<std::uintptr_t>{0x1234});
     EXPECT_EQ(sys.out, "prompt");
     EXPECT_EQ(sys.err, "Exception EOverflow in module lnseries at 00000234.\r\nFloating point overflow.\r\n\r\n");
+}
+
+TEST(FailureTest, WhenTheSystemTakesTheFailureOverNothingIsWrittenAndTheCodeIs1)
+{
+    FakeSystem sys;
+    sys.filter_answers_handle = false;
+    Console console(sys);
+    console.write("prompt");
+    try {
+        report_failure(console, io_failure(106, 0x1000));
+        FAIL() << "report_failure returned";
+    } catch (const ProcessExit& e) {
+        EXPECT_EQ(e.code, 1);
+    }
+    EXPECT_EQ(sys.out, "");
+    EXPECT_EQ(sys.err, "");
 }
 
 TEST(FailureTest, AFailedWriteOutReplacesTheReportedFailure)

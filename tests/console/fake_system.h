@@ -38,6 +38,9 @@ public:
     int closes = 0;
     unsigned input_cp = 0, output_cp = 0;
     int reads = 0;
+    // The last-chance handler's answer, and the failure locations offered.
+    bool filter_answers_handle = true;
+    std::vector<std::uintptr_t> offered;
 
     void set_console_input_cp(unsigned cp) override { input_cp = cp; }
     void set_console_output_cp(unsigned cp) override { output_cp = cp; }
@@ -49,7 +52,11 @@ public:
     std::string module_name() override { return "lnseries"; }
     std::uintptr_t image_base() override { return 0x1000; }
     void ansi_to_oem(std::string&) override {}
-    bool offer_unhandled_failure() override { return true; }
+    bool offer_unhandled_failure(std::uintptr_t location) override
+    {
+        offered.push_back(location);
+        return filter_answers_handle;
+    }
     void exit_process(int code) override { throw ProcessExit{code}; }
 
 private:

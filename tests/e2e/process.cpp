@@ -86,6 +86,15 @@ std::vector<std::string> program_command()
     return words;
 }
 
+bool launched_by_wine()
+{
+    const std::vector<std::string> command = program_command();
+    if (command.size() < 2) return false;
+    const std::string& launcher = command.front();
+    const std::string name = launcher.substr(launcher.find_last_of('/') + 1);
+    return name == "wine" || name == "wine64";
+}
+
 std::string program_module_name()
 {
     const std::string path = program_command().back();

@@ -37,6 +37,9 @@ struct RunResult {
 // blanks, e.g. "wine") ahead of LNSERIES_PROGRAM, or the built executable.
 std::vector<std::string> program_command();
 
+// True when the launcher is wine: the program under test is the Windows build.
+bool launched_by_wine();
+
 // The executable's file name as its failure report names it.
 std::string program_module_name();
 

@@ -1,0 +1,163 @@
+// The running sum of the fast loops, and their tolerance test.
+//
+// While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
+// program's sum round53(round64(q + s)) moves s by a whole number m of its
+// units in the last place u = 2^(b-52), and m can be read off the binary64
+// quotient d, counted in units u: for |d| < 2^38 u the extended term q is
+// within about u * 2^-15 of d, and the 64-bit rounding of q + s (grid
+// u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
+// half-integer both roundings end on s + m * u, m the integer nearest to
+// d / u. Inside the binade, adding m units to s is adding m to its bits.
+// Larger terms use the exact remainder of the division as well; the
+// extended step decides near ties, at the edges of the binade, for sums
+// near zero and for tiny powers.
+#pragma once
+
+#include "series/series_steps.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace lnseries::fast {
+
+class RunningSum {
+public:
+    explicit RunningSum(double s) { settle(s); }
+
+    double value() const { return std::bit_cast<double>(offset_ + lowest_); }
+
+    // sum := a / k + sum as the program forms it, where d is the binary64
+    // quotient a / divisor and divisor is k. True when the sum changed.
+    // Product gives the exact remainder of the division (fast_power.h).
+    template <class Product>
+    bool add(double d, double a, std::int32_t k, double divisor)
+    {
+        // t = d / u, signed towards the magnitude of the sum (exact: a
+        // scaling by a power of two), rounded to a multiple of 2^-10 by
+        // the addition of 1.5 * 2^42 and read as a fixed-point integer.
+        // Outside |t| < 2^41 the bits are far from those of the shift, and
+        // the difference, taken modulo 2^64, is far outside the limit below.
+        const double shifted = d * units_ + kFixedShift;
+        // What is read is t + 1/2 in 1024ths: its floor is m, the integer
+        // nearest to t. Taken are |t| < 2^38 and a fraction of t + 1/2 other
+        // than 0 (t not within 2^-11 of a half-integer): then t is within
+        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-15 that the
+        // roundings allow.
+        const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
+        const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
+        const bool clear = (fixed & 1023) != 0;
+        if (small && clear) [[likely]] {
+            const std::int64_t m = fixed >> 10;
+            const std::uint64_t next = offset_ + static_cast<std::uint64_t>(m);
+            // The sum stays in its binade, and above its lowest value 2^b
+            // (below which the exact sum could lie, on a finer grid).
+            if (next < span_) [[likely]] {
+                offset_ = next;
+                return m != 0;
+            }
+        }
+        return add_large<Product>(d, a, k, divisor);
+    }
+
+private:
+    // A term too large for the fixed-point form, or close to a tie there.
+    // With the exact remainder r = a - d * k the term is d + r / k, so
+    // t = high + low, high = d / u exact and |low| <= ulp(high) / 2, and
+    // the distance f of t from the integer m nearest to high is known to
+    // 2^-50. Against the extended sum, the 64-bit rounding of the term adds
+    // at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
+    // s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10.
+    template <class Product>
+    bool add_large(double d, double a, std::int32_t k, double divisor)
+    {
+        const double high = d * units_;
+        if (std::fabs(high) < kLargestHigh && std::fabs(a) >= kSmallestRemainder) {
+            const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
+            const double low = Product::remainder(a, d, divisor) / divisor * units_;
+            const double f = (high - m) + low;
+            if (std::fabs(f) + std::fabs(high) * 0x1p-63 < 0.5 - 0x1p-10) {
+                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+                if (next < span_) {
+                    offset_ = next;
+                    return m != 0;
+                }
+            }
+        }
+        return add_exactly(a, k);
+    }
+
+    // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
+    static constexpr double kLargestHigh = 0x1p51;
+    static constexpr double kRoundingShift = 0x1.8p52;
+    // Keeps the remainder exact (no product near the subnormal range).
+    static constexpr double kSmallestRemainder = 0x1p-900;
+
+    // |d| < 2^38 u keeps the error of d against the extended term within
+    // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
+    // given u >= 2^-951, a sum of at least 2^-899): about u * 2^-15. In
+    // 1024ths of u.
+    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 48;
+    static constexpr int kLowestExponentField = 1023 - 899;
+    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart; the bits
+    // taken off add 1/2 (512 1024ths) to what is read.
+    static constexpr double kFixedShift = 0x1.8p42;
+    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift) - 512;
+    static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
+
+    bool add_exactly(double a, std::int32_t k)
+    {
+        const double before = value();
+        settle(extended_add(a, k, before));
+        return std::bit_cast<std::uint64_t>(value()) != std::bit_cast<std::uint64_t>(before);
+    }
+
+    // Out of line, and on values, so that the loop keeps its own values in
+    // registers.
+    [[gnu::noinline]] static double extended_add(double a, std::int32_t k, double sum)
+    {
+        return step::add_term(step::term(a, k), sum);
+    }
+
+    void settle(double s)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(s);
+        const int field = static_cast<int>((bits >> 52) & 0x7FF);
+        const bool in_binade = field >= kLowestExponentField && field < 0x7FF;
+        // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
+        // with the sign of the sum: a term of that sign adds to the bits.
+        const std::uint64_t sign = bits & 0x8000000000000000;
+        units_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
+        // The sum is kept as its bits less those of the binade's lowest
+        // value above 2^b, so that inside the binade it lies below span_;
+        // outside a binade nothing does.
+        lowest_ = (bits & ~kSignificandMask) + 1;
+        offset_ = bits - lowest_;
+        span_ = in_binade ? kSignificandMask : 0;
+    }
+
+    std::uint64_t offset_ = 0;
+    double units_ = 0.0;
+    std::uint64_t lowest_ = 0;
+    std::uint64_t span_ = 0;
+};
+
+// |a / k| > e, decided by the binary64 quotient d = a / k unless |d| == e.
+// Both roundings are monotone and e is a binary64 value, so |d| < e gives an
+// extended term of at most e; and |d| > e gives one above e, since a term
+// rounding to e in 64 bits is within 2^-11 binary64 units of e and would
+// have given d == e.
+[[gnu::noinline]] inline bool term_exceeds_exactly(double a, std::int32_t k, double e)
+{
+    return step::exceeds(step::term(a, k), e);
+}
+
+inline bool term_exceeds(double d, double a, std::int32_t k, double e)
+{
+    const double size = std::fabs(d);
+    if (size > e) [[likely]] return true;
+    if (size < e) return false;
+    return term_exceeds_exactly(a, k, e);
+}
+
+} // namespace lnseries::fast

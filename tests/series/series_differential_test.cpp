@@ -1,0 +1,336 @@
+// The fast series loops against the reference loops, bit for bit: the sums,
+// the powers and term counts the tolerance loops leave, and their faults.
+// Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about 10^10
+// terms, a few minutes on four threads); it is skipped otherwise.
+#include "series/numeric_environment.h"
+#include "series/numeric_fault.h"
+#include "series/series.h"
+#include "series/series_reference.h"
+#include "series/series_split.h"
+#include "series/series_steps.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lnseries {
+namespace {
+
+constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
+
+std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// What a loop gave: its state, or the fault it raised.
+struct Outcome {
+    bool faulted = false;
+    Fault fault = Fault::overflow;
+    ToleranceState state{};
+
+    bool operator==(const Outcome& o) const
+    {
+        if (faulted || o.faulted) return faulted == o.faulted && fault == o.fault;
+        return bits(state.sum) == bits(o.state.sum) && bits(state.a) == bits(o.state.a) &&
+               state.k == o.state.k;
+    }
+};
+
+std::string describe(const Outcome& o)
+{
+    char text[128];
+    if (o.faulted)
+        std::snprintf(text, sizeof text, "fault %d", static_cast<int>(o.fault));
+    else
+        std::snprintf(text, sizeof text, "sum %a, a %a, k %d", o.state.sum, o.state.a, o.state.k);
+    return text;
+}
+
+Outcome outcome(const std::function<ToleranceState()>& loop)
+{
+    Outcome o;
+    try {
+        o.state = loop();
+    } catch (const NumericFault& f) {
+        o.faulted = true;
+        o.fault = f.fault;
+    }
+    return o;
+}
+
+std::string label(double x, double e)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "x = %a, E = %a", x, e);
+    return text;
+}
+
+// Both fast forms: the one this processor runs, and the split form that
+// processors without fused multiply-add run.
+struct Form {
+    const char* name;
+    double (*n_term_sum)(double, std::int32_t);
+    ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
+};
+const Form kForms[] = {
+    {"dispatched", lnseries::n_term_sum, lnseries::continue_tolerance_sum},
+    {"split", split::n_term_sum, split::continue_tolerance_sum},
+};
+
+void expect_same_n_term_sum(double x, std::int32_t n)
+{
+    const double reference = reference::n_term_sum(x, n);
+    for (const Form& form : kForms) {
+        const double fast = form.n_term_sum(x, n);
+        EXPECT_EQ(bits(fast), bits(reference)) << form.name << ", x = " << std::hexfloat << x << ", N = " << n
+                                               << ": " << fast << " vs " << reference;
+    }
+}
+
+// Returns the reference's outcome.
+Outcome expect_same_continuation(double x, double e, ToleranceState from)
+{
+    const Outcome reference = outcome([&] { return reference::continue_tolerance_sum(x, e, from); });
+    for (const Form& form : kForms) {
+        const Outcome fast = outcome([&] { return form.continue_tolerance_sum(x, e, from); });
+        EXPECT_TRUE(fast == reference) << form.name << ", " << label(x, e) << ", from k = " << from.k << ": "
+                                       << describe(fast) << " vs " << describe(reference);
+    }
+    return reference;
+}
+
+// The number of terms a reference loop from term k went through.
+double terms_from(std::int32_t k, const Outcome& reference)
+{
+    return reference.faulted ? static_cast<double>(kLastIndex) - k + 1 : static_cast<double>(reference.state.k) - k;
+}
+
+// Both tolerance sums of a run: E, then the reduced E / 10 from where the
+// reference's first sum ended. Returns the number of terms the reference
+// loops went through.
+double expect_same_tolerance_sums(double x, double e)
+{
+    const Outcome reference = expect_same_continuation(x, e, ToleranceState{0.0, x, 1});
+    const Outcome fast = outcome([&] { return tolerance_sum(x, e); });
+    EXPECT_TRUE(fast == reference) << label(x, e) << ": " << describe(fast) << " vs " << describe(reference);
+    if (reference.faulted) return terms_from(1, reference);
+    const Outcome continued = expect_same_continuation(x, reduced_tolerance(e), reference.state);
+    return terms_from(1, reference) + terms_from(reference.state.k, continued);
+}
+
+// The first tolerance at which the tolerance sum for x takes about `terms`
+// terms, from a binary64 model of the powers (good enough to size a case).
+double tolerance_for_terms(double x, int terms)
+{
+    double a = x;
+    for (int k = 1; k < terms; ++k) a *= -x;
+    return std::fabs(a) / terms;
+}
+
+class SeriesDifferentialTest : public ::testing::Test {
+protected:
+    void SetUp() override { load_numeric_environment(); }
+    std::mt19937_64 random_{20261222};
+
+    double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
+    double random_sign(double v) { return (random_() & 1) ? -v : v; }
+    double log_uniform(double low_exp10, double high_exp10) { return std::pow(10.0, uniform(low_exp10, high_exp10)); }
+};
+
+// Arguments from every region, each with a short N-term sum and tolerance
+// sums sized to stay short even near +-1.
+TEST_F(SeriesDifferentialTest, ArgumentsFromEveryRegion)
+{
+    std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 0.1, 0.98, -0.98, 0.9, 0x1p-1074, -0x1p-1074,
+                              0x1p-1022, std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0)};
+    for (int i = 0; i < 150; ++i) xs.push_back(random_sign(log_uniform(-300, -4)));       // tiny
+    for (int i = 0; i < 100; ++i)                                                           // subnormal
+        xs.push_back(random_sign(std::bit_cast<double>(random_() & 0x000FFFFFFFFFFFFF)));
+    for (int i = 0; i < 250; ++i) {                                                         // near +-1
+        const double gap = std::ldexp(uniform(1.0, 2.0), -between(2, 53));
+        xs.push_back(random_sign(std::nextafter(1.0 - gap, 0.0) == 1.0 ? 0.5 : 1.0 - gap));
+    }
+    for (int i = 0; i < 300; ++i) {                                                         // binary64 patterns
+        const std::uint64_t exponent = std::uniform_int_distribution<std::uint64_t>(0, 1022)(random_);
+        xs.push_back(std::bit_cast<double>((random_() & 0x800FFFFFFFFFFFFF) | exponent << 52));
+    }
+    for (int i = 0; i < 200; ++i) xs.push_back(uniform(-1.0, 1.0));                         // anywhere
+    ASSERT_GE(xs.size(), 1000U);
+
+    for (const double x : xs) {
+        const std::int32_t n = static_cast<std::int32_t>(log_uniform(0, 3.5));
+        expect_same_n_term_sum(x, n);
+        // Near +-1 the tolerance decides the length; elsewhere any E will do.
+        const double shortest = std::fabs(x) > 0.999 ? tolerance_for_terms(x, 3000) : 0.0;
+        const double e = std::max(log_uniform(-320, 0), shortest);
+        if (e > 0 && e < 1) expect_same_tolerance_sums(x, e);
+    }
+}
+
+// E equal to a term, in both binary64 forms of it (the quotient rounded once,
+// and the extended quotient stored), and E / 10 equal to one.
+TEST_F(SeriesDifferentialTest, ToleranceEqualToATerm)
+{
+    for (int i = 0; i < 400; ++i) {
+        const double x = i % 4 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
+        const int j = between(1, 300);
+        double a = x;
+        for (int k = 1; k < j; ++k) a = step::next_power(a, x);
+        const double once = std::fabs(a / j);
+        const double stored = step::term(a, j).abs().store();
+        for (const double e : {once, stored, once * 10, std::nextafter(once, 0.0), std::nextafter(once, 1.0)})
+            if (e > 0 && e < 1) expect_same_tolerance_sums(x, e);
+    }
+}
+
+// Sums over many terms, and the N-term sum's early end (x = 0.5 gives its
+// last change long before N; the reference reaches the same s1 with fewer).
+TEST_F(SeriesDifferentialTest, LongRuns)
+{
+    expect_same_n_term_sum(0.9999999999, 10'000'000);
+    expect_same_n_term_sum(-0.9999999999999999, 10'000'000);
+    expect_same_tolerance_sums(0.9999999999999999, 1e-7);
+    expect_same_continuation(-0.9999999999, 1e-7, reference::tolerance_sum(-0.9999999999, 1e-6));
+    EXPECT_EQ(bits(n_term_sum(0.5, kLastIndex)), bits(reference::n_term_sum(0.5, 2000)));
+    EXPECT_EQ(bits(n_term_sum(-0.5, kLastIndex)), bits(reference::n_term_sum(-0.5, 2000)));
+}
+
+// Loops that reach the last term index, started close to it so that the
+// reference gets there too: a power stuck at a subnormal or at a normal
+// value (x just below 1 rounds 1/2 + 2^-52 back to itself), a power that
+// decays too slowly to let a term reach E, and loops that end just before.
+TEST_F(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
+{
+    const double below_one = std::nextafter(1.0, 0.0);
+    const ToleranceState stuck_subnormal{0.4, 5 * 0x1p-1074, kLastIndex - 5000};
+    EXPECT_TRUE(expect_same_continuation(0.9, 0.0, stuck_subnormal).faulted);
+    EXPECT_TRUE(expect_same_continuation(-0.9, 0.0, stuck_subnormal).faulted);
+    EXPECT_FALSE(expect_same_continuation(0.4, 0.0, stuck_subnormal).faulted); // reaches zero
+    EXPECT_FALSE(expect_same_continuation(0.9, 0x1p-1074, stuck_subnormal).faulted);
+
+    const ToleranceState stuck_normal{0.69, 0.5 + 0x1p-52, kLastIndex - 300'000};
+    EXPECT_TRUE(expect_same_continuation(below_one, 1e-12, stuck_normal).faulted);
+    const Outcome before_index = expect_same_continuation(below_one, 0.5 / 2147400000.0, stuck_normal);
+    EXPECT_FALSE(before_index.faulted);
+    EXPECT_GT(before_index.state.k, kLastIndex - 300'000);
+
+    // Stuck, but E stops the loop some way past a multiple of 2^20 terms.
+    const ToleranceState stuck_early{0.69, 0.5 + 0x1p-52, 2046 * (1 << 20) - 1000};
+    const Outcome stopped = expect_same_continuation(below_one, 0.5 / 2146000000.0, stuck_early);
+    EXPECT_FALSE(stopped.faulted);
+    EXPECT_GT(stopped.state.k, 2046 * (1 << 20));
+
+    const ToleranceState slow{0.69, 1 - 0x1p-22, kLastIndex - 200'000};
+    EXPECT_TRUE(expect_same_continuation(below_one, 1e-10, slow).faulted);
+    EXPECT_TRUE(
+        expect_same_continuation(-below_one, 1e-10, ToleranceState{-20.0, -(1 - 0x1p-22), kLastIndex - 200'000})
+            .faulted);
+    // E about the last terms: the loop ends at one of them or just passes.
+    const double last_term = (1 - 0x1p-22 - 200'000 * 0x1p-53) / kLastIndex;
+    for (const double e : {std::nextafter(last_term, 0.0), last_term, std::nextafter(last_term, 1.0),
+                           last_term * (1 + 0x1p-40), last_term * (1 + 0x1p-30)})
+        expect_same_continuation(below_one, e, slow);
+}
+
+// Powers that run down through the lowest normal binades into the
+// subnormal range (E = 2^-1074 lets the loop go on until the terms do).
+TEST_F(SeriesDifferentialTest, PowersThroughTheLowestBinades)
+{
+    for (const double x : {0.999, -0.999, 0.9995, 0.99, -0.95, 0.6})
+        EXPECT_FALSE(expect_same_continuation(x, 0x1p-1074, ToleranceState{0.0, x, 1}).faulted);
+}
+
+// Sums that reach or cross the edge of their binade, or a tie between two
+// binary64 values: states made up so that one term lands there, after which
+// x = 1e-20 makes every later term negligible. Terms are given in units in
+// the last place of the sum.
+TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
+{
+    struct Edge {
+        double sum;
+        std::vector<double> units;
+    };
+    const double u = 0x1p-53; // ulp in [1/2, 1)
+    const Edge edges[] = {
+        {0.5 + u, {-0.7, -1.0, -1.25, -1.3, -1.5, -1.7, -2.0, -2.5}},          // down out of [1/2, 1)
+        {1 - u, {0.5, 0.7, 1.0, 1.3, 1.5, 1.6, 2.5, 3.0}},                     // up to 1 and past it
+        {-(0.5 + u), {0.7, 1.25, 1.3, 1.5, 2.5}},                               // negative sums
+        {0.75, {0.5, -0.5, 1.5, -1.5, 0.5 + 0x1p-12, 0.5 - 0x1p-12, 0x1p38, 0x1p40}}, // ties, large terms
+        {0x1p-60, {-0x1p52, -0x1.8p53, -0x1p53, 0x1p53}},                       // to zero and across
+    };
+    const std::int32_t k = 1000;
+    for (const Edge& edge : edges) {
+        const double unit = std::nextafter(std::fabs(edge.sum), 2.0) - std::fabs(edge.sum);
+        for (const double t : edge.units) {
+            SCOPED_TRACE(t);
+            expect_same_continuation(1e-20, 1e-300, ToleranceState{edge.sum, t * unit * k, k});
+            EXPECT_TRUE(unit == u || std::fabs(edge.sum) < 0.5);
+        }
+    }
+    // Large terms, a few ulps apart: their quotients fall on every side of
+    // the ties of the units of the sum.
+    for (const double t : {0x1p39, 0x1p45, 0x1p50, -0x1p50, 0x1.8p50}) {
+        double a = t * u * 999;
+        for (int j = 0; j < 3000; ++j, a = std::nextafter(a, 1.0))
+            expect_same_continuation(1e-20, 1e-300, ToleranceState{0.5 + 0x1p-3, a, 999});
+    }
+}
+
+// s1 settling exactly on 1/2: a positive term then leaves it unchanged, but
+// the next, negative, term still moves it to the finer grid below 1/2. The
+// N-term sum may only end early once a term of each sign has left it alone.
+TEST_F(SeriesDifferentialTest, SumSettlingOnAPowerOfTwo)
+{
+    for (const double x : {0x1.4c2531c3c0d39p-1, 0x1.4c2531c3c0d3ap-1, 0x1.4c2531c3c0d3dp-1}) {
+        for (const std::int32_t n : {76, 77, 78, 79, 80, 200}) expect_same_n_term_sum(x, n);
+        EXPECT_EQ(bits(n_term_sum(x, kLastIndex)), bits(reference::n_term_sum(x, 300)));
+        EXPECT_EQ(reference::n_term_sum(x, 300), std::nextafter(0.5, 0.0));
+    }
+}
+
+// The long comparison, on up to four threads.
+TEST(SeriesDifferentialLongTest, BillionsOfTerms)
+{
+    if (std::getenv("LNSERIES_LONG_DIFFERENTIAL") == nullptr) GTEST_SKIP() << "set LNSERIES_LONG_DIFFERENTIAL=1";
+    const double below_one = std::nextafter(1.0, 0.0);
+    // Each job returns the number of terms its reference loops went through.
+    const auto n_terms = [](double x) {
+        return [x] {
+            expect_same_n_term_sum(x, kLastIndex);
+            return static_cast<double>(kLastIndex);
+        };
+    };
+    const auto tolerances = [](double x, double e) { return [x, e] { return expect_same_tolerance_sums(x, e); }; };
+    const std::vector<std::function<double()>> jobs = {
+        n_terms(below_one), n_terms(0.9999999999), n_terms(-0.9999999999),
+        tolerances(below_one, 5e-10), // E / 10: the continuation passes the last index
+        tolerances(-below_one, 5e-10), tolerances(0.9999999999, 1e-9),
+    };
+    std::vector<double> terms(jobs.size());
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            load_numeric_environment();
+            for (std::size_t j = t; j < jobs.size(); j += 4) terms[j] = jobs[j]();
+        });
+    for (std::thread& thread : threads) thread.join();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    double total = 0;
+    for (const double t : terms) total += t;
+    std::printf("compared %.0f terms in %.0f s\n", total, took.count());
+    EXPECT_GE(total, 1e10);
+}
+
+} // namespace
+} // namespace lnseries
