@@ -63,20 +63,26 @@ public:
 private:
     // A term too large for the fixed-point form, or close to a tie there.
     // With the exact remainder r = a - d * k the term is d + r / k, so
-    // t = high + low, high = d / u exact and |low| <= ulp(high) / 2, and
-    // the distance f of t from the integer m nearest to high is known to
-    // 2^-50. Against the extended sum, the 64-bit rounding of the term adds
-    // at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
-    // s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10.
+    // t = high + low, high = d / u exact and low = r / (k u), and the
+    // distance of t from the integer m nearest to high is f = h + low,
+    // h = high - m (exact). Against the extended sum, the 64-bit rounding of
+    // the term adds at most |t| * 2^-64 units and that of the sum 2^-12:
+    // the sum is s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10, which
+    // |f| < 1/2 - 2^-10 - 2^-12 ensures (|t| < 2^51 + 1).
+    //
+    // f is not formed (that would take a second division); f * k is, as
+    // g = Product::scaled_distance, within 2^-52 k of it. The test
+    // |g| < c for c = (1/2 - 2^-9) * k, rounded up by at most 2^-54 k, then
+    // gives |f| k < (1/2 - 2^-9) k + 2^-54 k + 2^-52 k, below
+    // (1/2 - 2^-10 - 2^-12) k.
     template <class Product>
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
         const double high = d * units_;
         if (std::fabs(high) < kLargestHigh && std::fabs(a) >= kSmallestRemainder) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
-            const double low = Product::remainder(a, d, divisor) / divisor * units_;
-            const double f = (high - m) + low;
-            if (std::fabs(f) + std::fabs(high) * 0x1p-63 < 0.5 - 0x1p-10) {
+            const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
+            if (std::fabs(g) < kTieDistance * divisor) {
                 const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
                 if (next < span_) {
                     offset_ = next;
@@ -87,6 +93,7 @@ private:
         return add_exactly(a, k);
     }
 
+    static constexpr double kTieDistance = 0.5 - 0x1p-9;
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
