@@ -45,6 +45,9 @@ public:
         return (a - p) - error(d, high, low, p);
     }
 
+    // Keeps the remainder exact (no product near the subnormal range).
+    static bool has_scaled_distance(double a) { return std::fabs(a) >= kSmallestExact; }
+
     // (t - m) * k for the term t = a / k in units u = 1 / units and the
     // integer m nearest to high = d * units (|high| < 2^51), as needed by
     // the running sum, within 2^-52 k; |a| >= kSmallestExact. With the
@@ -106,10 +109,12 @@ public:
 
     static double remainder(double a, double d, double divisor) { return std::fma(-d, divisor, a); }
 
-    // The same as SplitProduct::scaled_distance, from a alone: t = a * units
+    static bool has_scaled_distance(double) { return true; }
+
+    // The same as SplitProduct::scaled_distance, for any a, from a alone: t = a * units
     // / k, so the value is a * units - m * k, formed in one fused operation.
-    // a * units is exact (a scaling by a power of two of a normal a, far
-    // from overflow), and so the single rounding is off by at most 2^-53 of
+    // a * units is exact (a scaling up by a power of two, of a normal or
+    // subnormal a, far from overflow), and so the single rounding is off by at most 2^-53 of
     // the value, whose magnitude is below k (|t - m| < 1/2 + ulp(high)).
     static double scaled_distance(double a, double, double divisor, double units, double, double m)
     {

@@ -79,14 +79,15 @@ private:
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
         const double high = d * units_;
-        if (std::fabs(high) < kLargestHigh && std::fabs(a) >= kSmallestRemainder) {
+        if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
             const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
             if (std::fabs(g) < kTieDistance * divisor) {
-                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+                const auto steps = static_cast<std::int64_t>(m);
+                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(steps);
                 if (next < span_) {
                     offset_ = next;
-                    return m != 0;
+                    return steps != 0;
                 }
             }
         }
@@ -97,8 +98,6 @@ private:
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
-    // Keeps the remainder exact (no product near the subnormal range).
-    static constexpr double kSmallestRemainder = 0x1p-900;
 
     // |d| < 2^38 u keeps the error of d against the extended term within
     // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
