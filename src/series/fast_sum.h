@@ -3,8 +3,8 @@
 // While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
 // program's sum round53(round64(q + s)) moves s by a whole number m of its
 // units in the last place u = 2^(b-52), and m can be read off the binary64
-// quotient d, counted in units u: for |d| < 2^38 u the extended term q is
-// within about u * 2^-15 of d, and the 64-bit rounding of q + s (grid
+// quotient d, counted in units u: for |d| < 2^40 u the extended term q is
+// within about u * 2^-13 of d, and the 64-bit rounding of q + s (grid
 // u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
 // half-integer both roundings end on s + m * u, m the integer nearest to
 // d / u. Inside the binade, adding m units to s is adding m to its bits.
@@ -40,10 +40,10 @@ public:
         // the difference, taken modulo 2^64, is far outside the limit below.
         const double shifted = d * units_ + kFixedShift;
         // What is read is t + 1/2 in 1024ths: its floor is m, the integer
-        // nearest to t. Taken are |t| < 2^38 and a fraction of t + 1/2 other
+        // nearest to t. Taken are |t| < 2^40 and a fraction of t + 1/2 other
         // than 0 (t not within 2^-11 of a half-integer): then t is within
-        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-15 that the
-        // roundings allow.
+        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-13 (a little
+        // less) that the roundings allow.
         const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
         const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
         const bool clear = (fixed & 1023) != 0;
@@ -99,11 +99,13 @@ private:
     static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
 
-    // |d| < 2^38 u keeps the error of d against the extended term within
+    // |d| < 2^40 u keeps the error of d against the extended term within
     // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
-    // given u >= 2^-951, a sum of at least 2^-899): about u * 2^-15. In
-    // 1024ths of u.
-    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 48;
+    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-13 and a little
+    // more, which with the 2^-12 of the sum's rounding stays below the
+    // 2^-11 kept from a tie. (The limit could go up to 2^41 (1 - 2^-11).)
+    // In 1024ths of u.
+    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
     static constexpr int kLowestExponentField = 1023 - 899;
     // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart; the bits
     // taken off add 1/2 (512 1024ths) to what is read.
