@@ -3,8 +3,8 @@
 // While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
 // program's sum round53(round64(q + s)) moves s by a whole number m of its
 // units in the last place u = 2^(b-52), and m can be read off the binary64
-// quotient d, counted in units u: for |d| < 2^40 u the extended term q is
-// within about u * 2^-13 of d, and the 64-bit rounding of q + s (grid
+// quotient d, counted in units u: for |d| < 2^43 u the extended term q is
+// within about u * 2^-10 of d, and the 64-bit rounding of q + s (grid
 // u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
 // half-integer both roundings end on s + m * u, m the integer nearest to
 // d / u. Inside the binade, adding m units to s is adding m to its bits.
@@ -34,21 +34,21 @@ public:
     bool add(double d, double a, std::int32_t k, double divisor)
     {
         // t = d / u, signed towards the magnitude of the sum (exact: a
-        // scaling by a power of two), rounded to a multiple of 2^-10 by
-        // the addition of 1.5 * 2^42 and read as a fixed-point integer.
-        // Outside |t| < 2^41 the bits are far from those of the shift, and
-        // the difference, taken modulo 2^64, is far outside the limit below.
+        // scaling by a power of two), rounded to a multiple of 2^-7 by the
+        // addition of 1.5 * 2^45 and read as a fixed-point integer. Outside
+        // |t| < 2^44 the bits are far from those of the shift, and the
+        // difference, taken modulo 2^64, is far outside the limit below.
         const double shifted = d * units_ + kFixedShift;
-        // What is read is t + 1/2 in 1024ths: its floor is m, the integer
-        // nearest to t. Taken are |t| < 2^40 and a fraction of t + 1/2 other
-        // than 0 (t not within 2^-11 of a half-integer): then t is within
-        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-13 (a little
+        // What is read is t + 1/2 in 128ths: its floor is m, the integer
+        // nearest to t. Taken are |t| < 2^43 and a fraction of t + 1/2 other
+        // than 0 (t not within 2^-8 of a half-integer): then t is within
+        // 1/2 - 2^-8 of m, closer than the 1/2 - 2^-12 - 2^-10 (a little
         // less) that the roundings allow.
         const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
         const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
-        const bool clear = (fixed & 1023) != 0;
+        const bool clear = (fixed & kFractionMask) != 0;
         if (small && clear) [[likely]] {
-            const std::int64_t m = fixed >> 10;
+            const std::int64_t m = fixed >> kFractionBits;
             const std::uint64_t next = offset_ + static_cast<std::uint64_t>(m);
             // The sum stays in its binade, and above its lowest value 2^b
             // (below which the exact sum could lie, on a finer grid).
@@ -62,19 +62,18 @@ public:
 
 private:
     // A term too large for the fixed-point form, or close to a tie there.
-    // With the exact remainder r = a - d * k the term is d + r / k, so
-    // t = high + low, high = d / u exact and low = r / (k u), and the
-    // distance of t from the integer m nearest to high is f = h + low,
-    // h = high - m (exact). Against the extended sum, the 64-bit rounding of
-    // the term adds at most |t| * 2^-64 units and that of the sum 2^-12:
-    // the sum is s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10, which
-    // |f| < 1/2 - 2^-10 - 2^-12 ensures (|t| < 2^51 + 1).
+    // The term t (in units u) is d / u + r / (k u) with the exact remainder
+    // r = a - d * k; let m be the integer nearest to high = d / u and
+    // f = t - m. Against the extended sum, the 64-bit rounding of the term
+    // adds at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
+    // s + m * u while |f| + |t| * 2^-64 + 2^-12 < 1/2, which
+    // |f| < 1/2 - 2^-12 - 2^-13 - 2^-50 ensures (|t| < 2^51 + 1).
     //
     // f is not formed (that would take a second division); f * k is, as
     // g = Product::scaled_distance, within 2^-52 k of it. The test
-    // |g| < c for c = (1/2 - 2^-9) * k, rounded up by at most 2^-54 k, then
-    // gives |f| k < (1/2 - 2^-9) k + 2^-54 k + 2^-52 k, below
-    // (1/2 - 2^-10 - 2^-12) k.
+    // |g| < c for c = (1/2 - 2^-11) * k, rounded up by at most 2^-54 k, then
+    // gives |f| k < (1/2 - 2^-11) k + 2^-54 k + 2^-52 k, below
+    // (1/2 - 2^-12 - 2^-13 - 2^-50) k.
     template <class Product>
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
@@ -94,23 +93,26 @@ private:
         return add_exactly(a, k);
     }
 
-    static constexpr double kTieDistance = 0.5 - 0x1p-9;
+    static constexpr double kTieDistance = 0.5 - 0x1p-11;
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
 
-    // |d| < 2^40 u keeps the error of d against the extended term within
+    // |d| < 2^43 u keeps the error of d against the extended term within
     // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
-    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-13 and a little
+    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-10 and a little
     // more, which with the 2^-12 of the sum's rounding stays below the
-    // 2^-11 kept from a tie. (The limit could go up to 2^41 (1 - 2^-11).)
-    // In 1024ths of u.
+    // 2^-8 kept from a tie. A finer fraction would send fewer terms near a
+    // tie to add_large, a coarser one would allow larger terms. In 128ths
+    // of u.
+    static constexpr int kFractionBits = 7;
+    static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
     static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
     static constexpr int kLowestExponentField = 1023 - 899;
-    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart; the bits
-    // taken off add 1/2 (512 1024ths) to what is read.
-    static constexpr double kFixedShift = 0x1.8p42;
-    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift) - 512;
+    // 1.5 * 2^45 and the numbers near it are spaced 2^-7 apart; the bits
+    // taken off add 1/2 (64 128ths) to what is read.
+    static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
+        static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift) - (1 << (kFractionBits - 1));
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
     bool add_exactly(double a, std::int32_t k)
