@@ -111,11 +111,12 @@ public:
 
     static bool has_scaled_distance(double) { return true; }
 
-    // The same as SplitProduct::scaled_distance, for any a, from a alone: t = a * units
-    // / k, so the value is a * units - m * k, formed in one fused operation.
-    // a * units is exact (a scaling up by a power of two, of a normal or
-    // subnormal a, far from overflow), and so the single rounding is off by at most 2^-53 of
-    // the value, whose magnitude is below k (|t - m| < 1/2 + ulp(high)).
+    // The same as SplitProduct::scaled_distance, for any a, from a alone:
+    // t = a * units / k, so the value is a * units - m * k, formed in one
+    // fused operation. a * units is exact (a scaling up by a power of two,
+    // of a normal or subnormal a, far from overflow), and so the single
+    // rounding is off by at most 2^-53 of the value, whose magnitude is
+    // below k (|t - m| <= |t - high| + 1/2 < 3/4 for |high| < 2^51).
     static double scaled_distance(double a, double, double divisor, double units, double, double m)
     {
         return std::fma(-m, divisor, a * units);

@@ -8,7 +8,7 @@
 // u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
 // half-integer both roundings end on s + m * u, m the integer nearest to
 // d / u. Inside the binade, adding m units to s is adding m to its bits.
-// Larger terms use the exact remainder of the division as well; the
+// Larger terms are tested with the exact error of the division as well; the
 // extended step decides near ties, at the edges of the binade, for sums
 // near zero and for tiny powers.
 #pragma once
@@ -93,6 +93,9 @@ private:
         return add_exactly(a, k);
     }
 
+    // The distance from m kept by the large-term test, in units (see above):
+    // wide enough for the terms the fixed-point form leaves near a tie to
+    // pass unless within 2^-11 of it.
     static constexpr double kTieDistance = 0.5 - 0x1p-11;
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kLargestHigh = 0x1p51;
@@ -113,7 +116,8 @@ private:
     // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
     // taken off add 1/2 (256 512ths) to what is read.
     static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
-    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift) - (1 << (kFractionBits - 1));
+    static constexpr std::uint64_t kFixedShiftBits =
+        std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
     bool add_exactly(double a, std::int32_t k)
