@@ -31,12 +31,14 @@ struct Case {
 
 // x near +1 and -1, the largest binary64 value below 1, and 0.98 (whose
 // terms fall below the last place of the sum after about 1700 terms, so its
-// N-term case stays short enough for every term to count).
+// first N-term case stays short enough for every term to count; the second
+// shows the early end, its figure per term of N).
 const Case kCases[] = {
     {Loop::n_term, 0.9999999999, 10'000'000, 0, 0},
     {Loop::n_term, -0.9999999999, 10'000'000, 0, 0},
     {Loop::n_term, 0.9999999999999999, 10'000'000, 0, 0},
     {Loop::n_term, 0.98, 1000, 0, 0},
+    {Loop::n_term, 0.98, 1'000'000, 0, 0}, // ends early, after about 1700 terms
     {Loop::tolerance, 0.9999999999, 0, 0, 1e-7},
     {Loop::tolerance, -0.9999999999, 0, 0, 1e-7},
     {Loop::tolerance, 0.9999999999999999, 0, 0, 1e-7},
@@ -60,7 +62,10 @@ const char* loop_name(Loop loop)
 std::string case_name(const Case& c)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%s/x=%.17g", loop_name(c.loop), c.x);
+    if (c.loop == Loop::n_term)
+        std::snprintf(text, sizeof text, "%s/x=%.17g/N=%d", loop_name(c.loop), c.x, static_cast<int>(c.n));
+    else
+        std::snprintf(text, sizeof text, "%s/x=%.17g", loop_name(c.loop), c.x);
     return text;
 }
 

@@ -45,6 +45,23 @@ public:
         return (a - p) - error(d, high, low, p);
     }
 
+    // Keeps the remainder exact (no product near the subnormal range).
+    static bool has_scaled_distance(double a) { return std::fabs(a) >= kSmallestExact; }
+
+    // (t - m) * k for the term t = a / k in units u = 1 / units and the
+    // integer m nearest to high = d * units (|high| < 2^51), as needed by
+    // the running sum, within 2^-52 k; |a| >= kSmallestExact. With the
+    // exact remainder r, t = high + r / (k u), so the value is
+    // (high - m) * k + r * units: high - m is exact, r * units too (a
+    // scaling by a power of two, with no overflow as |r * units| <=
+    // k ulp(high) / 2 < 2^30), and the two roundings, of a product of at
+    // most k / 2 and of a sum of at most k, are off by at most
+    // 2^-54 k + 2^-53 k together.
+    static double scaled_distance(double a, double d, double divisor, double units, double high, double m)
+    {
+        return (high - m) * divisor + remainder(a, d, divisor) * units;
+    }
+
 private:
     // Veltkamp's constant 2^27 + 1 cuts a 53-bit significand into a high and
     // a low half of at most 26 bits each (the low half takes a sign).
@@ -91,6 +108,19 @@ public:
     }
 
     static double remainder(double a, double d, double divisor) { return std::fma(-d, divisor, a); }
+
+    static bool has_scaled_distance(double) { return true; }
+
+    // The same as SplitProduct::scaled_distance, for any a, from a alone:
+    // t = a * units / k, so the value is a * units - m * k, formed in one
+    // fused operation. a * units is exact (a scaling up by a power of two,
+    // of a normal or subnormal a, far from overflow), and so the single
+    // rounding is off by at most 2^-53 of the value, whose magnitude is
+    // below k (|t - m| <= |t - high| + 1/2 < 3/4 for |high| < 2^51).
+    static double scaled_distance(double a, double, double divisor, double units, double, double m)
+    {
+        return std::fma(-m, divisor, a * units);
+    }
 
 private:
     double factor_;

@@ -3,12 +3,12 @@
 // While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
 // program's sum round53(round64(q + s)) moves s by a whole number m of its
 // units in the last place u = 2^(b-52), and m can be read off the binary64
-// quotient d, counted in units u: for |d| < 2^38 u the extended term q is
-// within about u * 2^-15 of d, and the 64-bit rounding of q + s (grid
+// quotient d, counted in units u: for |d| < 2^41 u the extended term q is
+// within about u * 2^-12 of d, and the 64-bit rounding of q + s (grid
 // u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
 // half-integer both roundings end on s + m * u, m the integer nearest to
 // d / u. Inside the binade, adding m units to s is adding m to its bits.
-// Larger terms use the exact remainder of the division as well; the
+// Larger terms are tested with the exact error of the division as well; the
 // extended step decides near ties, at the edges of the binade, for sums
 // near zero and for tiny powers.
 #pragma once
@@ -34,21 +34,21 @@ public:
     bool add(double d, double a, std::int32_t k, double divisor)
     {
         // t = d / u, signed towards the magnitude of the sum (exact: a
-        // scaling by a power of two), rounded to a multiple of 2^-10 by
-        // the addition of 1.5 * 2^42 and read as a fixed-point integer.
-        // Outside |t| < 2^41 the bits are far from those of the shift, and
-        // the difference, taken modulo 2^64, is far outside the limit below.
+        // scaling by a power of two), rounded to a multiple of 2^-9 by the
+        // addition of 1.5 * 2^43 and read as a fixed-point integer. Outside
+        // |t| < 2^42 the bits are far from those of the shift, and the
+        // difference, taken modulo 2^64, is far outside the limit below.
         const double shifted = d * units_ + kFixedShift;
-        // What is read is t + 1/2 in 1024ths: its floor is m, the integer
-        // nearest to t. Taken are |t| < 2^38 and a fraction of t + 1/2 other
-        // than 0 (t not within 2^-11 of a half-integer): then t is within
-        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-15 that the
-        // roundings allow.
+        // What is read is t + 1/2 in 512ths: its floor is m, the integer
+        // nearest to t. Taken are |t| < 2^41 and a fraction of t + 1/2 other
+        // than 0 (t not within 2^-10 of a half-integer): then t is within
+        // 1/2 - 2^-10 of m, closer than the 1/2 - 2^-12 - 2^-12 (a little
+        // less) that the roundings allow.
         const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
         const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
-        const bool clear = (fixed & 1023) != 0;
+        const bool clear = (fixed & kFractionMask) != 0;
         if (small && clear) [[likely]] {
-            const std::int64_t m = fixed >> 10;
+            const std::int64_t m = fixed >> kFractionBits;
             const std::uint64_t next = offset_ + static_cast<std::uint64_t>(m);
             // The sum stays in its binade, and above its lowest value 2^b
             // (below which the exact sum could lie, on a finer grid).
@@ -62,47 +62,62 @@ public:
 
 private:
     // A term too large for the fixed-point form, or close to a tie there.
-    // With the exact remainder r = a - d * k the term is d + r / k, so
-    // t = high + low, high = d / u exact and |low| <= ulp(high) / 2, and
-    // the distance f of t from the integer m nearest to high is known to
-    // 2^-50. Against the extended sum, the 64-bit rounding of the term adds
-    // at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
-    // s + m * u while |f| + |t| * 2^-63 < 1/2 - 2^-10.
+    // The term t (in units u) is d / u + r / (k u) with the exact remainder
+    // r = a - d * k; let m be the integer nearest to high = d / u and
+    // f = t - m. Against the extended sum, the 64-bit rounding of the term
+    // adds at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
+    // s + m * u while |f| + |t| * 2^-64 + 2^-12 < 1/2, which
+    // |f| < 1/2 - 2^-12 - 2^-13 - 2^-50 ensures (|t| < 2^51 + 1).
+    //
+    // f is not formed (that would take a second division); f * k is, as
+    // g = Product::scaled_distance, within 2^-52 k of it. The test
+    // |g| < c for c = (1/2 - 2^-11) * k, rounded up by at most 2^-54 k, then
+    // gives |f| k < (1/2 - 2^-11) k + 2^-54 k + 2^-52 k, below
+    // (1/2 - 2^-12 - 2^-13 - 2^-50) k.
     template <class Product>
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
         const double high = d * units_;
-        if (std::fabs(high) < kLargestHigh && std::fabs(a) >= kSmallestRemainder) {
+        if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
-            const double low = Product::remainder(a, d, divisor) / divisor * units_;
-            const double f = (high - m) + low;
-            if (std::fabs(f) + std::fabs(high) * 0x1p-63 < 0.5 - 0x1p-10) {
-                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+            const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
+            if (std::fabs(g) < kTieDistance * divisor) {
+                const auto steps = static_cast<std::int64_t>(m);
+                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(steps);
                 if (next < span_) {
                     offset_ = next;
-                    return m != 0;
+                    return steps != 0;
                 }
             }
         }
         return add_exactly(a, k);
     }
 
+    // The distance from m kept by the large-term test, in units (see above):
+    // wide enough for the terms the fixed-point form leaves near a tie to
+    // pass unless within 2^-11 of it.
+    static constexpr double kTieDistance = 0.5 - 0x1p-11;
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kLargestHigh = 0x1p51;
     static constexpr double kRoundingShift = 0x1.8p52;
-    // Keeps the remainder exact (no product near the subnormal range).
-    static constexpr double kSmallestRemainder = 0x1p-900;
 
-    // |d| < 2^38 u keeps the error of d against the extended term within
+    // |d| < 2^41 u keeps the error of d against the extended term within
     // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
-    // given u >= 2^-951, a sum of at least 2^-899): about u * 2^-15. In
-    // 1024ths of u.
-    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 48;
+    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-12 and a little
+    // more, which with the 2^-12 of the sum's rounding stays below the
+    // 2^-10 kept from a tie. A coarser fraction would allow larger terms
+    // (2^(50 - bits) u for 7 or 8 bits) but sends more of those near a tie,
+    // at random, to add_large, which measured slower for x near 1. In 512ths
+    // of u.
+    static constexpr int kFractionBits = 9;
+    static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
+    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
     static constexpr int kLowestExponentField = 1023 - 899;
-    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart; the bits
-    // taken off add 1/2 (512 1024ths) to what is read.
-    static constexpr double kFixedShift = 0x1.8p42;
-    static constexpr std::uint64_t kFixedShiftBits = std::bit_cast<std::uint64_t>(kFixedShift) - 512;
+    // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
+    // taken off add 1/2 (256 512ths) to what is read.
+    static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
+    static constexpr std::uint64_t kFixedShiftBits =
+        std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
     bool add_exactly(double a, std::int32_t k)

@@ -286,6 +286,41 @@ TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
     }
 }
 
+// Terms of every size the running sum reads off the binary64 quotient, at
+// and about the half-integers of the sum's units where the shortcuts give
+// way to the next form: the fixed-point form (up to 2^41 units, 2^-10 kept
+// from a tie), the large-term test (up to 2^51 units, 2^-11 kept from a
+// tie) and the extended step. Each size is taken on both sides of the
+// limits, with both signs of sum and term and with k small and large; the
+// small sums make m * k (m units, term k) too wide for binary64.
+TEST_F(SeriesDifferentialTest, TermsAboutTheTiesOfTheSumsUnits)
+{
+    const double sizes[] = {3,      0x1p20,    0x1p38, 0x1.fffp40, 0x1p41, 0x1.001p41,
+                            0x1p43, 0x1.001p43, 0x1p44, 0x1p47,     0x1.fffp50};
+    const double offsets[] = {0, 0x1p-13, 0x1p-12, 0x1p-11, 0x1.8p-11, 0x1p-10, 0x1p-9, 0x1p-8, 0x1.2p-8, 0x1p-7, 0.25};
+    for (const double sum : {0.625, -0.625, 0x1.8p-30, -0x1.8p-30}) {
+        const double u = std::nextafter(std::fabs(sum), 1.0) - std::fabs(sum);
+        for (const double size : sizes) {
+            for (const double offset : offsets) {
+                for (const double side : {1.0, -1.0}) {
+                    const double t = size + 0.5 + side * offset;
+                    for (const std::int32_t k : {3, 999, 1'000'003}) {
+                        if (t * u * k > 1) continue; // |a| <= 1
+                        for (const double sign : {1.0, -1.0}) {
+                            // Above 2^40 units the binary64 power is too coarse
+                            // to place t precisely: more neighbours are taken.
+                            const int steps = size > 0x1p40 ? 64 : 3;
+                            double a = std::nextafter(sign * t * u * k, 0.0);
+                            for (int j = 0; j < steps; ++j, a = std::nextafter(a, 2 * a))
+                                expect_same_continuation(1e-20, 1e-300, ToleranceState{sum, a, k});
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 // s1 settling exactly on 1/2: a positive term then leaves it unchanged, but
 // the next, negative, term still moves it to the finer grid below 1/2. The
 // N-term sum may only end early once a term of each sign has left it alone.
