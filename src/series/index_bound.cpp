@@ -8,12 +8,20 @@ namespace {
 
 constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 
-// Takes off far more than the at most 70 binary64 roundings below can add
-// (70 * 2^-53 < 2^-46), so every bound computed here is a lower bound.
+// Takes off far more than the few binary64 roundings of a product or a
+// quotient below can add (each at most 2^-53), so a bound stays a lower bound.
 constexpr double kMargin = 1 - 0x1p-40;
 
-// c^n by squaring, 0 <= c <= 1, n >= 0: at most 62 roundings, and only
-// powers c^(2^i) with 2^i <= n are formed, each at least c^n.
+// Takes off more than the rounding error of power() for n < 2^31. Squaring
+// doubles the relative error of what it squares, so c^(2^i) formed by i
+// squarings is off by at most (2^i - 1) * 2^-53, and the product of at most
+// 31 such powers, with its own 31 roundings, by at most about
+// (2^32 + 31) * 2^-53 < 2^-20; the rounding of c itself, raised to the n-th
+// power, adds at most n * 2^-53 < 2^-22.
+constexpr double kPowerMargin = 1 - 0x1p-18;
+
+// c^n by squaring, 0 <= c <= 1, 0 <= n < 2^31: only powers c^(2^i) with
+// 2^i <= n are formed, each at least c^n.
 double power(double c, std::int64_t n)
 {
     double result = 1.0;
@@ -38,7 +46,7 @@ bool runs_past_last_index(double x, double a, std::int32_t k, double e)
 {
     const std::int64_t steps = std::int64_t{kLastIndex} - k;
     const double ratio = std::fabs(x) * (1 - 0x1p-52);
-    const double lowest_power = std::fabs(a) * power(ratio, steps) * kMargin;
+    const double lowest_power = std::fabs(a) * power(ratio, steps) * kPowerMargin * kMargin;
     // Keeps every product of the argument far from the subnormal range.
     if (!(lowest_power >= 0x1p-990)) return false;
     const double lowest_term = lowest_power / kLastIndex * kMargin;
