@@ -85,4 +85,15 @@ const char* line_read_difference(Console& console, InputModel& model)
     return want == have ? nullptr : "the read stops at another byte";
 }
 
+void run_read_statements(const std::uint8_t* data, std::size_t size, bool (*statement)(Console&, InputModel&))
+{
+    const InputPlan plan = plan_input(data, size, false);
+    FuzzSystem system;
+    system.input = plan.bytes;
+    system.fill_limit = plan.fill_limit;
+    Console console(system);
+    InputModel model(plan.bytes);
+    while (statement(console, model)) {}
+}
+
 } // namespace lnseries::fuzz

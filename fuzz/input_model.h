@@ -78,4 +78,9 @@ private:
 // no pending code and both then stand at the same byte, else what differs.
 const char* line_read_difference(Console& console, InputModel& model);
 
+// Runs one read target: standard input planned from the fuzzer's bytes
+// (without repetition), then `statement` until it returns false; each
+// statement checks one read and its line read against the model.
+void run_read_statements(const std::uint8_t* data, std::size_t size, bool (*statement)(Console&, InputModel&));
+
 } // namespace lnseries::fuzz

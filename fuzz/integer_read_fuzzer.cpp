@@ -79,12 +79,6 @@ bool statement(Console& console, InputModel& model)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace lnseries;
-    const fuzz::InputPlan plan = fuzz::plan_input(data, size, false);
-    fuzz::FuzzSystem system;
-    system.input = plan.bytes;
-    system.fill_limit = plan.fill_limit;
-    Console console(system);
-    fuzz::InputModel model(plan.bytes);
-    while (fuzz::statement(console, model)) {}
+    fuzz::run_read_statements(data, size, fuzz::statement);
     return 0;
 }

@@ -92,7 +92,6 @@ public:
     }
 
     long double hardware_value() const { return v_; }
-    static Extended from_hardware(long double v) { return Extended(v); }
 
 private:
     explicit Extended(long double v) : v_(v) {}
