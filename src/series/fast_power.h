@@ -9,13 +9,16 @@
 // is no longer exact, takes the extended step.
 #pragma once
 
-#include "series/series_steps.h"
+#include "series/fallback_steps.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace lnseries::fast {
+// Each file that builds fast loops gets its own copy, built for its own
+// processor options.
+namespace {
 
 // The exact error of a binary64 product, from Dekker's splitting into
 // halves: works on any processor.
@@ -138,18 +141,19 @@ public:
         // a * (-x) is -(a * x) exactly: the rounding is symmetric.
         const double p = a * minus_x_;
         if (std::fabs(product_.error(a, p)) < margin(p)) [[likely]] return p;
-        return extended_next(a, x_);
+        return fallback::next_power(a, x_);
     }
 
-private:
     // ulp(p) * (1/2 - 2^-11) as a multiple of 2^b <= |p|: below it (the
     // error term being exact, or within 2^-12 ulp(p) for the fused form) the
     // 64-bit rounding of P cannot reach a midpoint next to p. A power of two
     // p with P below it has its lower midpoint at ulp(p) / 4, but both
     // roundings give p there (the tie goes to the even p), so the ulp above
-    // p is the one that counts.
+    // p is the one that counts. (The vector steps make the same test.)
     static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
+
+private:
 
     // (2^b - Product::kSmallestExact) * kMarginPerBinade for
     // 2^b <= |p| < 2^(b+1), 2^b read as 0 for a subnormal p: the margin or
@@ -168,12 +172,10 @@ private:
         return Product::margin(binade, kMarginPerBinade);
     }
 
-    // Out of line, so that the loop keeps its values in registers.
-    [[gnu::noinline]] static double extended_next(double a, double x) { return step::next_power(a, x); }
-
     double x_;
     double minus_x_;
     Product product_;
 };
 
+} // namespace
 } // namespace lnseries::fast

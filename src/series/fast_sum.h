@@ -13,13 +13,16 @@
 // near zero and for tiny powers.
 #pragma once
 
-#include "series/series_steps.h"
+#include "series/fallback_steps.h"
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace lnseries::fast {
+// Each file that builds fast loops gets its own copy, built for its own
+// processor options.
+namespace {
 
 class RunningSum {
 public:
@@ -60,6 +63,22 @@ public:
         return add_large<Product>(d, a, k, divisor);
     }
 
+    // For the steps of four terms at once built on vector units: the sum's
+    // offset in units above its binade's lowest value (inside the binade
+    // while below span()), and 1 / u with the sign of the sum (0 outside a
+    // binade).
+    std::uint64_t offset() const { return offset_; }
+    void move_to(std::uint64_t offset) { offset_ = offset; }
+    std::uint64_t span() const { return span_; }
+    double units() const { return units_; }
+
+    // The limits of add_large's test, which the vector steps make too: see
+    // there.
+    static constexpr double kTieDistance = 0.5 - 0x1p-11;
+    static constexpr double kLargestHigh = 0x1p51;
+    // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
+    static constexpr double kRoundingShift = 0x1.8p52;
+
 private:
     // A term too large for the fixed-point form, or close to a tie there.
     // The term t (in units u) is d / u + r / (k u) with the exact remainder
@@ -81,6 +100,8 @@ private:
         if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
             const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
+            // kTieDistance is wide enough for the terms the fixed-point
+            // form leaves near a tie to pass unless within 2^-11 of it.
             if (std::fabs(g) < kTieDistance * divisor) {
                 const auto steps = static_cast<std::int64_t>(m);
                 const std::uint64_t next = offset_ + static_cast<std::uint64_t>(steps);
@@ -92,14 +113,6 @@ private:
         }
         return add_exactly(a, k);
     }
-
-    // The distance from m kept by the large-term test, in units (see above):
-    // wide enough for the terms the fixed-point form leaves near a tie to
-    // pass unless within 2^-11 of it.
-    static constexpr double kTieDistance = 0.5 - 0x1p-11;
-    // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
-    static constexpr double kLargestHigh = 0x1p51;
-    static constexpr double kRoundingShift = 0x1.8p52;
 
     // |d| < 2^41 u keeps the error of d against the extended term within
     // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
@@ -123,15 +136,8 @@ private:
     bool add_exactly(double a, std::int32_t k)
     {
         const double before = value();
-        settle(extended_add(a, k, before));
+        settle(fallback::add_term(a, k, before));
         return std::bit_cast<std::uint64_t>(value()) != std::bit_cast<std::uint64_t>(before);
-    }
-
-    // Out of line, and on values, so that the loop keeps its own values in
-    // registers.
-    [[gnu::noinline]] static double extended_add(double a, std::int32_t k, double sum)
-    {
-        return step::add_term(step::term(a, k), sum);
     }
 
     void settle(double s)
@@ -162,17 +168,13 @@ private:
 // extended term of at most e; and |d| > e gives one above e, since a term
 // rounding to e in 64 bits is within 2^-11 binary64 units of e and would
 // have given d == e.
-[[gnu::noinline]] inline bool term_exceeds_exactly(double a, std::int32_t k, double e)
-{
-    return step::exceeds(step::term(a, k), e);
-}
-
 inline bool term_exceeds(double d, double a, std::int32_t k, double e)
 {
     const double size = std::fabs(d);
     if (size > e) [[likely]] return true;
     if (size < e) return false;
-    return term_exceeds_exactly(a, k, e);
+    return fallback::term_exceeds(a, k, e);
 }
 
+} // namespace
 } // namespace lnseries::fast

@@ -1,0 +1,29 @@
+// The single extended steps the fast loops fall back to where binary64
+// cannot decide a step, out of line: the fast loops are built more than once
+// (for processors with different vector units), and these steps, built once,
+// are the same for all of them.
+#pragma once
+
+#include <cstdint>
+
+namespace lnseries::fallback {
+
+// The stored power after a: -a * x in extended precision, stored.
+double next_power(double a, double x);
+
+// sum := a / k + sum, the term formed and added in extended precision.
+double add_term(double a, std::int32_t k, double sum);
+
+// |a / k| > e for the extended term a / k.
+bool term_exceeds(double a, std::int32_t k, double e);
+
+// The checks a tolerance loop makes every kCheckMask + 1 terms instead of at
+// every term, with a the power of the term just added, next the power of
+// term k and k the count of terms added plus one; each ends the loop with
+// Fault::integer_overflow where it would certainly reach it. Each check only
+// ends the loop with the fault it would reach anyway, and what they detect
+// lasts, so finding it some terms late changes nothing.
+inline constexpr std::uint32_t kCheckMask = (1U << 20) - 1;
+void check_term_index(double x, double a, double next, std::uint32_t k, double e);
+
+} // namespace lnseries::fallback
