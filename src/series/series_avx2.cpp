@@ -87,9 +87,14 @@ public:
         const double p0 = last * factor_;
         const double p1 = p0 * factor_;
         const double p2 = p1 * factor_;
-        const double p3 = p2 * factor_;
+        double p3 = p2 * factor_;
+        // The chain of powers from block to block stays in scalar
+        // multiplications: taken from the vector of products below, the last
+        // power would wait for it to be put together and taken apart again.
+        asm("" : "+x"(p3));
         const __m256d before = _mm256_setr_pd(last, p0, p1, p2);
-        const __m256d products = _mm256_setr_pd(p0, p1, p2, p3);
+        // The same four products, lane by lane.
+        const __m256d products = _mm256_mul_pd(before, splat(factor_));
         const __m256d error = _mm256_fmsub_pd(before, splat(factor_), products);
         constexpr double per_binade = fast::PowerStep<Product>::kMarginPerBinade;
         const __m256d exponents = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
