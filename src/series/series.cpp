@@ -10,13 +10,9 @@
 #include "series/series_steps.h"
 
 #include <cfloat>
-#include <cmath>
-#include <limits>
 
 namespace lnseries {
 namespace {
-
-constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 
 // The fast loops need binary64 operations that round once to 53 bits. Where
 // the compiler evaluates double expressions in a wider format (x87 code on
