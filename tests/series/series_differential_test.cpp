@@ -235,10 +235,12 @@ TEST_F(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
     EXPECT_TRUE(
         expect_same_continuation(-below_one, 1e-10, ToleranceState{-20.0, -(1 - 0x1p-22), kLastIndex - 200'000})
             .faulted);
-    // E about the last terms: the loop ends at one of them or just passes.
+    // E about the last terms: the loop ends at one of them, just passes, or
+    // would take a few terms past the last index (too close for the check at
+    // the start to see), which a check within the loop must stop.
     const double last_term = (1 - 0x1p-22 - 200'000 * 0x1p-53) / kLastIndex;
     for (const double e : {std::nextafter(last_term, 0.0), last_term, std::nextafter(last_term, 1.0),
-                           last_term * (1 + 0x1p-40), last_term * (1 + 0x1p-30)})
+                           last_term * (1 + 0x1p-40), last_term * (1 + 0x1p-30), last_term * (1 - 0x1p-28)})
         expect_same_continuation(below_one, e, slow);
 }
 
