@@ -151,9 +151,9 @@ public:
     // roundings give p there (the tie goes to the even p), so the ulp above
     // p is the one that counts. (The vector steps make the same test.)
     static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
-    static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
 private:
+    static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
     // (2^b - Product::kSmallestExact) * kMarginPerBinade for
     // 2^b <= |p| < 2^(b+1), 2^b read as 0 for a subnormal p: the margin or

@@ -10,8 +10,9 @@
 
 #include "series/series_avx2.h"
 
-// The library's headers first, built as in every other file; what follows
-// them is built for AVX2 and fused multiply-add.
+// The standard headers and the program's own declarations first, built as
+// in every other file; the code that follows them is built for AVX2 and
+// fused multiply-add.
 #include <immintrin.h>
 
 #include <bit>
@@ -155,7 +156,8 @@ public:
         const __m256d m = _mm256_sub_pd(_mm256_add_pd(high, shift), shift);
         const __m256d g = _mm256_fnmadd_pd(m, b.divisors, _mm256_mul_pd(b.powers, units_));
         const __m256d tie = _mm256_mul_pd(splat(fast::RunningSum::kTieDistance), b.divisors);
-        __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), splat(fast::RunningSum::kLargestHigh), _CMP_LT_OQ),
+        const __m256d largest = splat(fast::RunningSum::kLargestHigh);
+        __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), largest, _CMP_LT_OQ),
                                       _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
         const __m256d zero = _mm256_setzero_pd();
         if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, zero, _CMP_NEQ_OQ));

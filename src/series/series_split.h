@@ -1,7 +1,7 @@
-// The fast loops in the form that runs on processors without fused
-// multiply-add (the error of the power's product from Dekker's splitting).
-// series.h picks the form at run time; the tests compare both with the
-// reference loops.
+// The fast loops in the form that runs on x86 processors without AVX2 and
+// fused multiply-add (one term at a time, the error of the power's product
+// from Dekker's splitting). series.cpp picks the form at run time; the tests
+// compare both with the reference loops.
 #pragma once
 
 #include "series/series.h"

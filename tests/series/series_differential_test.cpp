@@ -74,8 +74,9 @@ std::string label(double x, double e)
     return text;
 }
 
-// Both fast forms: the one this processor runs, and the split form that
-// processors without fused multiply-add run.
+// Both fast forms: the one this processor runs (four terms at a time on
+// processors with AVX2 and fused multiply-add), and the split form that the
+// others run.
 struct Form {
     const char* name;
     double (*n_term_sum)(double, std::int32_t);
