@@ -80,9 +80,9 @@ public:
 
     // The block after the one whose last power is last, which becomes this
     // block's last power. The four binary64 products are kept when each
-    // passes the test of PowerStep::next (there: error below the margin of
-    // its binade), made on all four at once; a block with a product that
-    // fails it (near a midpoint, or tiny) is formed one power at a time.
+    // passes the test of PowerStep::next, made on all four at once, or the
+    // same test for small products; a block with a product that fails both
+    // (near a midpoint, or subnormal) is formed one power at a time.
     void follow(Block& b, double& last) const
     {
         const double p0 = last * factor_;
@@ -96,12 +96,7 @@ public:
         const __m256d before = _mm256_setr_pd(last, p0, p1, p2);
         // The same four products, lane by lane.
         const __m256d products = _mm256_mul_pd(before, splat(factor_));
-        const __m256d error = _mm256_fmsub_pd(before, splat(factor_), products);
-        constexpr double per_binade = fast::PowerStep<Product>::kMarginPerBinade;
-        const __m256d exponents = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000));
-        const __m256d margin = _mm256_fmadd_pd(_mm256_and_pd(products, exponents), splat(per_binade),
-                                               splat(-Product::kSmallestExact * per_binade));
-        if (all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ))) [[likely]] {
+        if (exact_enough(before, products) || small_exact_enough(before, products)) [[likely]] {
             b.powers = products;
             b.quotients = _mm256_div_pd(b.powers, b.divisors);
             last = p3;
@@ -111,6 +106,42 @@ public:
     }
 
 private:
+    static constexpr double kPerBinade = fast::PowerStep<Product>::kMarginPerBinade;
+
+    static __m256d binade(__m256d v)
+    {
+        return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+    }
+
+    // The test of PowerStep::next: each error, from one fused operation,
+    // below the margin of the product's binade.
+    bool exact_enough(__m256d before, __m256d products) const
+    {
+        const __m256d error = _mm256_fmsub_pd(before, splat(factor_), products);
+        const __m256d margin = _mm256_fmadd_pd(binade(products), splat(kPerBinade),
+                                               splat(-Product::kSmallestExact * kPerBinade));
+        return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
+    }
+
+    // The same test for the small products it leaves out, with the errors
+    // scaled by 2^100 to stay normal numbers: exact for every normal product
+    // p, as a * 2^100 and p * 2^100 are exact, the error of a normal product
+    // is a multiple of 2^-1127 (its last place at 2^-1074 or above, times
+    // 2^-53), and 2^100 times it is a normal number or zero, which one fused
+    // operation gives exactly. The margin is scaled alike, (2^b - 2^-1022)
+    // times kPerBinade as in the split form, its one rounding within what
+    // the margin leaves room for: zero or negative for subnormal products
+    // and for those of the lowest binade.
+    bool small_exact_enough(__m256d before, __m256d products) const
+    {
+        const __m256d scale = splat(0x1p100);
+        const __m256d error =
+            _mm256_fmsub_pd(_mm256_mul_pd(before, scale), splat(factor_), _mm256_mul_pd(products, scale));
+        const __m256d margin =
+            _mm256_fmadd_pd(binade(products), splat(kPerBinade * 0x1p100), splat(-0x1p-922 * kPerBinade));
+        return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
+    }
+
     void chain(Block& b, double a, double& last) const
     {
         const double a1 = step_.next(a);
