@@ -1,0 +1,111 @@
+// The worker side of one run of the program: the page's end of the platform
+// layer in src/console/system_web.cpp. One worker runs the program once, as
+// one process would. Messages from the page:
+//   {type: 'start', console, moduleName, input?}  settings of the run; a test
+//       run brings all of its standard input (bytes), with end of input after it
+//   {type: 'input', text}                         a typed line, line end included
+//   {type: 'end'}                                 end of input (Ctrl+D, Ctrl+Z)
+// and to the page:
+//   {type: 'output', stream, bytes, codePage}     stream 1 standard output, 2 error
+//   {type: 'exit', status}
+
+var lnseriesRun = {
+  settings: null,
+  initialized: false,
+  started: false,
+  exited: false,
+  pending: [],     // typed text (strings) and bytes not yet read
+  ended: false,    // end of input once `pending` is read
+  wake: null,      // the waiting read's continuation
+};
+
+// The 256 characters of a single-byte code page, from the browser's decoder.
+var lnseriesCodePages = new Map();
+function lnseriesCodePage(codePage) {
+  if (!lnseriesCodePages.has(codePage)) {
+    const all = new Uint8Array(256).map((_, i) => i);
+    const chars = Array.from(new TextDecoder('windows-' + codePage).decode(all));
+    lnseriesCodePages.set(codePage, new Map(chars.map((c, i) => [c, i])));
+  }
+  return lnseriesCodePages.get(codePage);
+}
+
+// Text in a code page, "?" for a character it cannot represent.
+function lnseriesEncode(text, codePage) {
+  const table = lnseriesCodePage(codePage || 1251);
+  return Uint8Array.from(Array.from(text), (c) => table.has(c) ? table.get(c) : 0x3F);
+}
+
+function lnseriesBegin() {
+  const run = lnseriesRun;
+  if (run.initialized && run.settings && !run.started) {
+    run.started = true;
+    Module.callMain([]);
+  }
+}
+
+Module.onRuntimeInitialized = () => {
+  lnseriesRun.initialized = true;
+  lnseriesBegin();
+};
+
+self.onmessage = (event) => {
+  const message = event.data;
+  const run = lnseriesRun;
+  if (message.type === 'start') {
+    run.settings = message;
+    if (message.input) {
+      run.pending.push(new Uint8Array(message.input));
+      run.ended = true;
+    }
+    lnseriesBegin();
+  } else if (message.type === 'input') {
+    run.pending.push(message.text);
+  } else if (message.type === 'end') {
+    run.ended = true;
+  }
+  if (run.wake && (run.pending.length > 0 || run.ended)) {
+    const wake = run.wake;
+    run.wake = null;
+    wake();
+  }
+};
+
+// Up to `size` bytes of standard input, or none at its end. Typed text is
+// encoded when it is read: in the console input code page of that moment.
+Module.lnseriesRead = (size, codePage) => new Promise((resolve) => {
+  const run = lnseriesRun;
+  const take = () => {
+    if (run.pending.length === 0) return resolve(new Uint8Array(0));
+    let first = run.pending[0];
+    if (typeof first === 'string') first = run.pending[0] = lnseriesEncode(first, codePage);
+    if (first.length <= size) run.pending.shift();
+    else run.pending[0] = first.subarray(size);
+    resolve(first.subarray(0, size));
+  };
+  if (run.pending.length > 0 || run.ended) take();
+  else run.wake = take;
+});
+
+Module.lnseriesWrite = (stream, bytes, codePage) => {
+  self.postMessage({type: 'output', stream, bytes, codePage}, [bytes.buffer]);
+};
+
+Module.lnseriesOutputIsConsole = () => lnseriesRun.settings.console;
+
+// The report names the page's file, in the ANSI code page of the program's
+// home system.
+Module.lnseriesModuleName = () => lnseriesEncode(lnseriesRun.settings.moduleName, 1251);
+
+Module.lnseriesExit = (status) => {
+  lnseriesRun.exited = true;
+  self.postMessage({type: 'exit', status});
+};
+
+// The end of the process unwinds the WebAssembly stack with a throw; after a
+// read that had suspended it, nothing is left to catch that throw.
+function lnseriesQuietEnd(event) {
+  if (lnseriesRun.exited) event.preventDefault();
+}
+self.addEventListener('error', lnseriesQuietEnd);
+self.addEventListener('unhandledrejection', lnseriesQuietEnd);
