@@ -1,6 +1,7 @@
 // The page's console: each run of the program is a Web Worker made from the
-// worker's script in this page (web/worker.js and the program), so the page
-// stays responsive while a long sum runs. Typed lines go to the run's
+// worker's script in this page (web/worker.js and the program), with the
+// WebAssembly module that the page compiles once, so the page stays
+// responsive while a long sum runs. Typed lines go to the run's
 // standard input, its output comes back as CP1251 bytes and is shown as the
 // text they encode. window.lnseries.run(bytes) runs the program on given
 // standard input for automated tests.
@@ -8,6 +9,8 @@
 (() => {
   const workerUrl = URL.createObjectURL(new Blob(
     [document.getElementById('lnseries-worker').textContent], {type: 'text/javascript'}));
+  const compiled = WebAssembly.compile(Uint8Array.from(
+    atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
   const screen = document.getElementById('screen');
   const form = document.getElementById('entry');
   const line = document.getElementById('line');
@@ -51,7 +54,9 @@
       event.preventDefault();
       onFault(event.message || String(event));
     };
-    worker.postMessage(Object.assign({type: 'start', moduleName: pageFileName()}, settings));
+    compiled.then((module) => {
+      worker.postMessage(Object.assign({type: 'start', module, moduleName: pageFileName()}, settings));
+    }, (error) => onFault(String(error)));
     return worker;
   }
 
@@ -185,6 +190,12 @@
       });
     },
   });
+
+  // A loop runs on the code it was entered with, and the engine optimises a
+  // function only once it has run for a while: a short run in the
+  // background at the start lets the sums of later runs start on optimised
+  // code. Its output is not shown.
+  window.lnseries.run(new TextEncoder().encode('0.9999999999\n300000\n0.0001\n\n'));
 
   newRun();
   line.focus();

@@ -1,8 +1,9 @@
 // The worker side of one run of the program: the page's end of the platform
 // layer in src/console/system_web.cpp. One worker runs the program once, as
 // one process would. Messages from the page:
-//   {type: 'start', console, moduleName, input?}  settings of the run; a test
-//       run brings all of its standard input (bytes), with end of input after it
+//   {type: 'start', module, console, moduleName, input?}  settings of the
+//       run, with the compiled WebAssembly module; a test run brings all of
+//       its standard input (bytes), with end of input after it
 //   {type: 'input', text}                         a typed line, line end included
 //   {type: 'end'}                                 end of input (Ctrl+D, Ctrl+Z)
 // and to the page:
@@ -36,6 +37,16 @@ function lnseriesEncode(text, codePage) {
   return Uint8Array.from(Array.from(text), (c) => table.has(c) ? table.get(c) : 0x3F);
 }
 
+// Every run instantiates the module that the page has compiled once, so that
+// runs share its machine code, which the engine optimises as loops grow hot
+// (a loop already running keeps the code it started with).
+Module.instantiateWasm = (imports, receiveInstance) => {
+  lnseriesRun.instantiate = (module) => {
+    WebAssembly.instantiate(module, imports).then((instance) => receiveInstance(instance, module));
+  };
+  return {};
+};
+
 function lnseriesBegin() {
   const run = lnseriesRun;
   if (run.initialized && run.settings && !run.started) {
@@ -54,6 +65,7 @@ self.onmessage = (event) => {
   const run = lnseriesRun;
   if (message.type === 'start') {
     run.settings = message;
+    run.instantiate(message.module);
     if (message.input) {
       run.pending.push(new Uint8Array(message.input));
       run.ended = true;
