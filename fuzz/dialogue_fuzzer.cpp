@@ -11,9 +11,9 @@
 #include "dialogue/parameter_entry.h"
 #include "dialogue/run.h"
 #include "dialogue/texts.h"
-#include "series/extended.h"
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
+#include "extended/extended.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,8 +3,8 @@
 // form (layout, width, digit count, sign, exponent range) and read back with
 // the C library to check that its digits are those of the value.
 #include "console/number_text.h"
-#include "series/extended.h"
-#include "series/numeric_environment.h"
+#include "extended/extended.h"
+#include "extended/numeric_environment.h"
 
 #include <cfloat>
 #include <cmath>

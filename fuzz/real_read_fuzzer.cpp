@@ -4,8 +4,8 @@
 #include "input_model.h"
 
 #include "console/number_reading.h"
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 
 #include <cfloat>
 #include <cmath>

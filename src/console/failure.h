@@ -3,7 +3,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_fault.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #include "console/number_reading.h"
 
-#include "series/pow10.h"
+#include "extended/pow10.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "console/console.h"
-#include "series/extended.h"
+#include "extended/extended.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "console/failure.h"
 #include "console/number_reading.h"
 #include "dialogue/texts.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_fault.h"
 
 #include <cmath>
 #include <string_view>

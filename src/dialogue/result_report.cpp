@@ -3,7 +3,7 @@
 #include "console/failure.h"
 #include "console/number_text.h"
 #include "dialogue/texts.h"
-#include "series/extended.h"
+#include "extended/extended.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "dialogue/parameter_entry.h"
 #include "dialogue/result_report.h"
 #include "dialogue/texts.h"
-#include "series/numeric_environment.h"
+#include "extended/numeric_environment.h"
 #include "series/series.h"
 
 namespace lnseries {

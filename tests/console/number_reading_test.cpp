@@ -2,8 +2,8 @@
 // the line read.
 #include "console/fake_system.h"
 #include "console/number_reading.h"
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 
 #include <gtest/gtest.h>
 

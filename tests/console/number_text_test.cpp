@@ -1,6 +1,6 @@
 // The integer, fixed and exponent forms.
 #include "console/number_text.h"
-#include "series/numeric_environment.h"
+#include "extended/numeric_environment.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // the powers and term counts the tolerance loops leave, and their faults.
 // Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about 10^10
 // terms, a few minutes on four threads); it is skipped otherwise.
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 #include "series/series.h"
-#include "series/series_reference.h"
-#include "series/series_split.h"
-#include "series/series_steps.h"
+#include "series/reference_loops.h"
+#include "series/fast/fast_loops.h"
+#include "series/extended_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ struct Form {
 };
 const Form kForms[] = {
     {"dispatched", lnseries::n_term_sum, lnseries::continue_tolerance_sum},
-    {"split", split::n_term_sum, split::continue_tolerance_sum},
+    {"split", fast::split::n_term_sum, fast::split::continue_tolerance_sum},
 };
 
 void expect_same_n_term_sum(double x, std::int32_t n)

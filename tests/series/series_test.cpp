@@ -1,7 +1,7 @@
 // Values of the series evaluation, bit for bit, from the worked cases of the
 // program's documentation and its hardest corners.
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 #include "series/series.h"
 
 #include <gtest/gtest.h>

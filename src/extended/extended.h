@@ -28,7 +28,7 @@
 #pragma once
 
 #if defined(LNSERIES_SOFT_EXTENDED)
-#include "series/extended_soft.h"
+#include "extended/extended_soft.h"
 #else
-#include "series/extended_x87.h"
+#include "extended/extended_x87.h"
 #endif

@@ -1,4 +1,4 @@
-#include "series/numeric_fault.h"
+#include "extended/numeric_fault.h"
 
 namespace lnseries {
 

@@ -1,7 +1,7 @@
 // The numeric environment as the run's start-up leaves it, whatever control
 // word the run-time library's own start-up chose.
-#include "series/extended.h"
-#include "series/numeric_environment.h"
+#include "extended/extended.h"
+#include "extended/numeric_environment.h"
 
 #include <gtest/gtest.h>
 

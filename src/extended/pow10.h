@@ -3,7 +3,7 @@
 // to the powers of ten.
 #pragma once
 
-#include "series/extended.h"
+#include "extended/extended.h"
 
 namespace lnseries {
 

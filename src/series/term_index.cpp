@@ -1,12 +1,11 @@
-#include "series/index_bound.h"
+#include "series/term_index.h"
+
+#include "series/extended_steps.h"
 
 #include <cmath>
-#include <limits>
 
 namespace lnseries {
 namespace {
-
-constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 
 // Takes off far more than the few binary64 roundings of a product or a
 // quotient below can add (each at most 2^-53), so a bound stays a lower bound.
@@ -34,6 +33,15 @@ double power(double c, std::int64_t n)
     return result;
 }
 
+// At a fixed point of the power (|a| * |x| rounds back to |a|, as it does
+// for a non-zero subnormal a when |x| > 1/2) every later power has the same
+// magnitude, so the terms only shrink with k: if the term at the last index
+// still exceeds e, every term up to it does, and the loop would pass it.
+bool stuck_past_last_index(double a, double e)
+{
+    return step::exceeds(step::term(a, kLastTermIndex), e);
+}
+
 } // namespace
 
 // Each stored power is the exact |a| * |x| rounded to 64 and to 53 bits;
@@ -44,13 +52,21 @@ double power(double c, std::int64_t n)
 // and every term is at least B / 2147483647 (less 2^-64 for its rounding).
 bool runs_past_last_index(double x, double a, std::int32_t k, double e)
 {
-    const std::int64_t steps = std::int64_t{kLastIndex} - k;
+    const std::int64_t steps = std::int64_t{kLastTermIndex} - k;
     const double ratio = std::fabs(x) * (1 - 0x1p-52);
     const double lowest_power = std::fabs(a) * power(ratio, steps) * kPowerMargin * kMargin;
     // Keeps every product of the argument far from the subnormal range.
     if (!(lowest_power >= 0x1p-990)) return false;
-    const double lowest_term = lowest_power / kLastIndex * kMargin;
+    const double lowest_term = lowest_power / kLastTermIndex * kMargin;
     return lowest_term > e;
+}
+
+void check_term_index(double x, double a, double next, std::uint32_t k, double e)
+{
+    // k - 1 = 2147483647: the term at the last index has been added.
+    if (k > static_cast<std::uint32_t>(kLastTermIndex)) raise_fault(Fault::integer_overflow);
+    if (std::fabs(next) == std::fabs(a) && stuck_past_last_index(a, e)) raise_fault(Fault::integer_overflow);
+    if (runs_past_last_index(x, next, static_cast<std::int32_t>(k), e)) raise_fault(Fault::integer_overflow);
 }
 
 } // namespace lnseries

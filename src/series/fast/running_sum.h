@@ -13,7 +13,7 @@
 // near zero and for tiny powers.
 #pragma once
 
-#include "series/fallback_steps.h"
+#include "series/fast/extended_fallbacks.h"
 
 #include <bit>
 #include <cmath>

@@ -9,7 +9,7 @@
 // is no longer exact, takes the extended step.
 #pragma once
 
-#include "series/fallback_steps.h"
+#include "series/fast/extended_fallbacks.h"
 
 #include <bit>
 #include <cmath>

@@ -3,7 +3,7 @@
 // and operand pairs whose results land near the ends of the ranges.
 #pragma once
 
-#include "series/extended_bits.h"
+#include "extended/extended_bits.h"
 
 #include <cstdint>
 #include <random>

@@ -17,12 +17,4 @@ double add_term(double a, std::int32_t k, double sum);
 // |a / k| > e for the extended term a / k.
 bool term_exceeds(double a, std::int32_t k, double e);
 
-// The checks a tolerance loop makes every kCheckMask + 1 terms instead of at
-// every term, with a the power of the term just added, next the power of
-// term k and k the count of terms added plus one. Each only ends the loop
-// with the Fault::integer_overflow it would reach anyway, and what they
-// detect lasts, so finding it some terms late changes nothing.
-inline constexpr std::uint32_t kCheckMask = (1U << 20) - 1;
-void check_term_index(double x, double a, double next, std::uint32_t k, double e);
-
 } // namespace lnseries::fallback

@@ -1,10 +1,10 @@
 // The software extended form on its own, on every processor: its logarithm
 // against an independent high-precision reference, and the roundings of its
 // arithmetic on known results.
-#include "series/extended_soft.h"
+#include "extended/extended_soft.h"
 
-#include "series/extended_bits.h"
-#include "series/ln2_log2_case.h"
+#include "extended/extended_bits.h"
+#include "extended/ln2_log2_case.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ using test::Bits;
 using test::bits_of;
 using test::Ln2Log2Case;
 
-#include "series/ln2_log2_cases.inc"
+#include "extended/ln2_log2_cases.inc"
 
 SoftExtended soft(const Bits& b) { return SoftExtended::from_parts(b.negative, b.exponent, b.significand); }
 

@@ -2,13 +2,13 @@
 // operation on tables of hard cases and on random operands from every binade
 // (fixed seeds). LNSERIES_DIFFERENTIAL_CASES sets the number of random cases
 // per operation (default 10^6).
-#include "series/extended.h"
-#include "series/extended_soft.h"
-#include "series/numeric_environment.h"
+#include "extended/extended.h"
+#include "extended/extended_soft.h"
+#include "extended/numeric_environment.h"
 
-#include "series/extended_bits.h"
-#include "series/extended_operands.h"
-#include "series/ln2_log2_case.h"
+#include "extended/extended_bits.h"
+#include "extended/extended_operands.h"
+#include "extended/ln2_log2_case.h"
 
 #include <gtest/gtest.h>
 
@@ -393,7 +393,7 @@ TEST_F(ExtendedDifferentialTest, Logarithm)
 }
 
 using test::Ln2Log2Case;
-#include "series/ln2_log2_cases.inc"
+#include "extended/ln2_log2_cases.inc"
 
 // The reference table that bounds the software logarithm holds for the
 // hardware too; how often each form rounds correctly is printed.

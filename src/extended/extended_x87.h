@@ -4,8 +4,9 @@
 // rounds exactly as the program needs.
 #pragma once
 
+#include "extended/processor.h"
+
 #include <bit>
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,7 +18,7 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 // store() must give a binary64 value that stays one: where double arithmetic
 // would also run on the x87 (32-bit x86 without -msse2 -mfpmath=sse), a
 // double could be held at extended precision and its rounding skipped.
-static_assert(FLT_EVAL_METHOD == 0, "binary64 values must be evaluated as binary64");
+static_assert(lnseries::processor::kBinary64Arithmetic, "binary64 values must be evaluated as binary64");
 
 namespace lnseries {
 

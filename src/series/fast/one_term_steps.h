@@ -3,9 +3,9 @@
 // a time fall back to them for four terms they cannot take at once.
 #pragma once
 
-#include "series/fallback_steps.h"
-#include "series/fast_power.h"
-#include "series/fast_sum.h"
+#include "series/fast/power_step.h"
+#include "series/fast/running_sum.h"
+#include "series/term_index.h"
 
 #include <cstdint>
 
@@ -66,7 +66,7 @@ bool tolerance_step(RunningSum& sum, std::uint32_t& k, double d, double a, doubl
     if (!term_exceeds(d, a, static_cast<std::int32_t>(k), e)) return false;
     sum.template add<Product>(d, a, static_cast<std::int32_t>(k), divisor);
     ++k;
-    if ((k & fallback::kCheckMask) == 0) [[unlikely]] fallback::check_term_index(x, a, power.next(a), k, e);
+    if ((k & kIndexCheckMask) == 0) [[unlikely]] check_term_index(x, a, power.next(a), k, e);
     return true;
 }
 

@@ -1,9 +1,7 @@
-#include "series/series_reference.h"
+#include "series/reference_loops.h"
 
-#include "series/numeric_fault.h"
-#include "series/series_steps.h"
-
-#include <limits>
+#include "series/extended_steps.h"
+#include "series/term_index.h"
 
 namespace lnseries::reference {
 
@@ -14,7 +12,7 @@ double n_term_sum(double x, std::int32_t n)
     for (std::int32_t i = 1; i <= n; ++i) {
         a = step::next_power(a, x);
         s1 = step::add_term(step::term(a, i), s1);
-        if (i == std::numeric_limits<std::int32_t>::max()) break;
+        if (i == kLastTermIndex) break;
     }
     return s1;
 }
@@ -25,8 +23,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         const Extended term = step::term(st.a, st.k);
         if (!step::exceeds(term, e)) return st;
         st.sum = step::add_term(term, st.sum);
-        if (st.k == std::numeric_limits<std::int32_t>::max()) raise_fault(Fault::integer_overflow);
-        ++st.k;
+        st.k = next_term_index(st.k);
         st.a = step::next_power(st.a, x);
     }
 }

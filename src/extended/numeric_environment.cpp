@@ -1,8 +1,10 @@
-#include "series/numeric_environment.h"
+#include "extended/numeric_environment.h"
+
+#include "extended/processor.h"
 
 namespace lnseries {
 
-#if (defined(__i386__) || defined(__x86_64__)) && !defined(LNSERIES_SOFT_EXTENDED)
+#if defined(LNSERIES_X86) && !defined(LNSERIES_SOFT_EXTENDED)
 
 void load_numeric_environment()
 {

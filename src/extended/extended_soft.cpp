@@ -1,6 +1,7 @@
-#include "series/extended_soft.h"
+#include "extended/extended_soft.h"
 
-#include "series/extended_soft_parts.h"
+#include "extended/extended_soft_parts.h"
+#include "extended/processor.h"
 
 #include <bit>
 #include <cstdint>
@@ -122,7 +123,7 @@ double round_to_binary64(bool negative, int exponent, std::uint64_t sig)
 // hardware division where there is one for 128 by 64 bits.
 std::uint64_t divide_by_64(std::uint64_t high, std::uint64_t divisor, std::uint64_t& remainder)
 {
-#if defined(__x86_64__) && !defined(LNSERIES_SOFT_PORTABLE)
+#if defined(LNSERIES_X86_64) && !defined(LNSERIES_SOFT_PORTABLE)
     std::uint64_t quotient;
     asm("divq %[d]" : "=a"(quotient), "=d"(remainder) : [d] "r"(divisor), "a"(std::uint64_t{0}), "d"(high) : "cc");
     return quotient;

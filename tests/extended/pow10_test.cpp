@@ -1,8 +1,8 @@
 // The power-of-ten factors, re-derived from exact integer powers, and the
 // scaling's limits.
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
-#include "series/pow10.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
+#include "extended/pow10.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,13 @@
 // halves with the few operations the form needs.
 #pragma once
 
+#include "extended/processor.h"
+
 #include <cstdint>
 
 namespace lnseries::soft {
 
-#if defined(__SIZEOF_INT128__) && !defined(LNSERIES_SOFT_PORTABLE)
+#if defined(LNSERIES_HAVE_INT128) && !defined(LNSERIES_SOFT_PORTABLE)
 
 using u128 = unsigned __int128;
 

@@ -1,6 +1,6 @@
-#include "series/pow10.h"
+#include "extended/pow10.h"
 
-#include "series/numeric_fault.h"
+#include "extended/numeric_fault.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +14,7 @@ struct Pow10Entry {
     std::uint16_t biased_exponent;
 };
 
-#include "series/pow10_table.inc"
+#include "extended/pow10_table.inc"
 
 Extended factor(const Pow10Entry& e) { return Extended::from_parts(false, e.biased_exponent, e.significand); }
 

@@ -3,7 +3,7 @@
 // the size of the rest; and the checks the extended forms must meet.
 #pragma once
 
-#include "series/extended_bits.h"
+#include "extended/extended_bits.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // them wherever binary64 arithmetic cannot decide the result.
 #pragma once
 
-#include "series/extended.h"
+#include "extended/extended.h"
 
 #include <cstdint>
 

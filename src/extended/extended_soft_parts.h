@@ -4,8 +4,8 @@
 // value. Internal to src/series/extended_soft*.cpp.
 #pragma once
 
-#include "series/extended_soft.h"
-#include "series/uint128.h"
+#include "extended/extended_soft.h"
+#include "extended/uint128.h"
 
 #include <cstdint>
 

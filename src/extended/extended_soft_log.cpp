@@ -2,9 +2,9 @@
 // extended form. The product is worked out in a 128-bit binary format with
 // truncating operations (relative error below 2^-118 in all) and rounded
 // once, by round_and_pack, to a 64-bit significand.
-#include "series/extended_soft.h"
+#include "extended/extended_soft.h"
 
-#include "series/extended_soft_parts.h"
+#include "extended/extended_soft_parts.h"
 
 #include <bit>
 #include <cstdint>

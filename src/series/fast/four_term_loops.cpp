@@ -4,11 +4,13 @@
 // products' checks, the divisions and the steps of the sum are made for four
 // terms in one vector instruction each, and only the running power stays a
 // chain of scalar multiplications. Four terms the vector tests cannot take
-// at once go through the single steps of fast_steps.h, which are the
+// at once go through the single steps of one_term_steps.h, which are the
 // definition of what the vector steps do.
-#if defined(__x86_64__) || defined(__i386__)
+#include "series/fast/fast_loops.h"
 
-#include "series/series_avx2.h"
+#include "extended/processor.h"
+
+#if defined(LNSERIES_X86)
 
 // The standard headers and the program's own declarations first, built as
 // in every other file; the code that follows them is built for AVX2 and
@@ -19,25 +21,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include "series/fallback_steps.h"
-#include "series/index_bound.h"
-#include "series/numeric_fault.h"
+#include "extended/numeric_fault.h"
+#include "series/term_index.h"
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+LNSERIES_BEGIN_AVX2_FMA
 
 // The single steps, in their own copy for this file (their namespace is
 // anonymous), built for the same processor.
-#include "series/fast_steps.h"
+#include "series/fast/one_term_steps.h"
 
-namespace lnseries::avx2 {
+namespace lnseries::fast::four_term {
 namespace {
 
-using Product = fast::FusedProduct;
+using Product = FusedProduct;
 constexpr int kBlockSize = 4;
 
 __m256d splat(double v) { return _mm256_set1_pd(v); }
@@ -73,7 +69,7 @@ class Powers {
 public:
     explicit Powers(double x) : step_(x), factor_(-x) {}
 
-    const fast::PowerStep<Product>& step() const { return step_; }
+    const PowerStep<Product>& step() const { return step_; }
 
     // The block whose first power is a; last becomes its last power.
     void start(Block& b, double a, double& last) const { chain(b, a, last); }
@@ -106,7 +102,7 @@ public:
     }
 
 private:
-    static constexpr double kPerBinade = fast::PowerStep<Product>::kMarginPerBinade;
+    static constexpr double kPerBinade = PowerStep<Product>::kMarginPerBinade;
 
     static __m256d binade(__m256d v)
     {
@@ -151,7 +147,7 @@ private:
         b.quotients = _mm256_div_pd(b.powers, b.divisors);
     }
 
-    fast::PowerStep<Product> step_;
+    PowerStep<Product> step_;
     double factor_;
 };
 
@@ -159,9 +155,9 @@ private:
 // blocks of four terms go into it; the RunningSum holds it between.
 class SumLanes {
 public:
-    explicit SumLanes(const fast::RunningSum& s) { load(s); }
+    explicit SumLanes(const RunningSum& s) { load(s); }
 
-    void load(const fast::RunningSum& s)
+    void load(const RunningSum& s)
     {
         // offset() is below 2^52 as a signed number, exact in binary64.
         offset_ = splat(static_cast<double>(static_cast<std::int64_t>(s.offset())));
@@ -169,7 +165,7 @@ public:
         span_ = splat(static_cast<double>(s.span()));
     }
 
-    void store(fast::RunningSum& s) const
+    void store(RunningSum& s) const
     {
         s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(_mm256_cvtsd_f64(offset_))));
     }
@@ -183,11 +179,11 @@ public:
     bool add(const Block& b)
     {
         const __m256d high = _mm256_mul_pd(b.quotients, units_);
-        const __m256d shift = splat(fast::RunningSum::kRoundingShift);
+        const __m256d shift = splat(RunningSum::kRoundingShift);
         const __m256d m = _mm256_sub_pd(_mm256_add_pd(high, shift), shift);
         const __m256d g = _mm256_fnmadd_pd(m, b.divisors, _mm256_mul_pd(b.powers, units_));
-        const __m256d tie = _mm256_mul_pd(splat(fast::RunningSum::kTieDistance), b.divisors);
-        const __m256d largest = splat(fast::RunningSum::kLargestHigh);
+        const __m256d tie = _mm256_mul_pd(splat(RunningSum::kTieDistance), b.divisors);
+        const __m256d largest = splat(RunningSum::kLargestHigh);
         __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), largest, _CMP_LT_OQ),
                                       _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
         const __m256d zero = _mm256_setzero_pd();
@@ -221,9 +217,9 @@ __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(k
 double n_term_sum(double x, std::int32_t n)
 {
     const Powers powers(x);
-    fast::RunningSum s1(0.0);
+    RunningSum s1(0.0);
     SumLanes lanes(s1);
-    fast::EarlyEnd end(x);
+    EarlyEnd end(x);
     double last = -1.0; // the power before the first
     Block block;
     block.divisors = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
@@ -240,7 +236,7 @@ double n_term_sum(double x, std::int32_t n)
             lanes.store(s1);
             const Terms t(block);
             for (int j = 0; j < kBlockSize; ++j) {
-                if (fast::n_term_step<Product>(s1, end, t.quotient[j], t.power[j], i + j, t.divisor[j], n))
+                if (n_term_step<Product>(s1, end, t.quotient[j], t.power[j], i + j, t.divisor[j], n))
                     return s1.value();
             }
             lanes.load(s1);
@@ -253,7 +249,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 {
     if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
     const Powers powers(x);
-    fast::RunningSum sum(st.sum);
+    RunningSum sum(st.sum);
     SumLanes lanes(sum);
     auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
     double last;
@@ -264,9 +260,9 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         Block next;
         next.divisors = next_divisors(block);
         powers.follow(next, last);
-        // Four terms the loop takes (|a / k| > e: see fast::term_exceeds),
+        // Four terms the loop takes (|a / k| > e: see term_exceeds),
         // with no check of the term index due among them.
-        const bool check_due = (k & fallback::kCheckMask) > fallback::kCheckMask - kBlockSize;
+        const bool check_due = (k & kIndexCheckMask) > kIndexCheckMask - kBlockSize;
         if (!check_due && all_lanes(_mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ)) &&
             lanes.add<false>(block)) [[likely]] {
             k += kBlockSize;
@@ -274,7 +270,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             lanes.store(sum);
             const Terms t(block);
             for (int j = 0; j < kBlockSize; ++j) {
-                if (!fast::tolerance_step<Product>(sum, k, t.quotient[j], t.power[j], t.divisor[j], powers.step(), x,
+                if (!tolerance_step<Product>(sum, k, t.quotient[j], t.power[j], t.divisor[j], powers.step(), x,
                                                    e))
                     return ToleranceState{sum.value(), t.power[j], static_cast<std::int32_t>(k)};
             }
@@ -284,12 +280,8 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     }
 }
 
-} // namespace lnseries::avx2
+} // namespace lnseries::fast::four_term
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+LNSERIES_END_AVX2_FMA
 
 #endif
