@@ -1,0 +1,269 @@
+// The page in headless chromium, driven through the DevTools protocol: every
+// acceptance run through the test hook, byte for byte; the page copied alone
+// into an empty folder, opened from disk and from a web server; the dialogue
+// typed at the page's own input line; a long run that leaves the page
+// responsive; the stop button; and not one request to the network.
+//
+//   LNSERIES_PAGE=build/web/lnseries.html \
+//   LNSERIES_ACCEPTANCE_FILE=tests/data/acceptance.jsonl node tests/web/page_test.js
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const os = require('node:os');
+const path = require('node:path');
+const puppeteer = require('puppeteer-core');
+
+const PAGE_NAME = 'lnseries.html';
+const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
+const PROMPT_N = 'Введите N>0: ';
+const PROMPT_E = 'Введите E в интервале от (0, 1): ';
+const STOPPED = 'Программа прервана (Ctrl+C).';
+const exited = (status) => `Программа завершилась, код завершения ${status}.`;
+
+let browser;
+let folder;   // an empty folder with nothing but a copy of the page
+let profile;  // the browser's fresh profile
+const seen = {requests: [], problems: []};
+
+// The acceptance cases: each character of a string stands for one byte.
+const bytes = (text) => Array.from(text, (c) => c.charCodeAt(0));
+const text = (values) => String.fromCharCode(...values);
+const cases = fs.readFileSync(process.env.LNSERIES_ACCEPTANCE_FILE, 'latin1')
+  .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+
+before(async () => {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-page-'));
+  fs.copyFileSync(process.env.LNSERIES_PAGE, path.join(folder, PAGE_NAME));
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-profile-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: process.env.LNSERIES_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  fs.rmSync(folder, {recursive: true, force: true});
+  fs.rmSync(profile, {recursive: true, force: true});
+});
+
+// Every request, the workers' too, and every error the page logs.
+async function open(url) {
+  const page = await browser.newPage();
+  page.on('request', (request) => seen.requests.push(request.url()));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
+  });
+  page.on('pageerror', (error) => seen.problems.push(String(error)));
+  await page.goto(url);
+  return page;
+}
+
+const fileUrl = () => 'file://' + path.join(folder, PAGE_NAME);
+
+// Runs each standard input through window.lnseries.run, one after another.
+function runAll(page, inputs) {
+  return page.evaluate(async (inputs) => {
+    const results = [];
+    for (const input of inputs) {
+      const r = await window.lnseries.run(new Uint8Array(input));
+      results.push({stdout: Array.from(r.stdout), stderr: Array.from(r.stderr), status: r.status});
+    }
+    return results;
+  }, inputs);
+}
+
+// "Exception <class> in module lnseries.html at <8 hex digits>.\r\n<message>\r\n\r\n":
+// the location, or null when stderr is not that report.
+function reportLocation(stderr, failure) {
+  const head = `Exception ${failure.class} in module ${PAGE_NAME} at `;
+  const tail = `.\r\n${failure.message}\r\n\r\n`;
+  const match = stderr.startsWith(head) && stderr.endsWith(tail) &&
+    /^[0-9A-F]{8}$/.exec(stderr.slice(head.length, stderr.length - tail.length));
+  return match ? match[0] : null;
+}
+
+const screenText = (page) => page.$eval('#screen', (screen) => screen.textContent);
+
+// Waits until the screen shows exactly `expected`; on a timeout the message
+// shows what it did show.
+async function screenShows(page, expected, timeout = 20000) {
+  try {
+    await page.waitForFunction((t) => document.getElementById('screen').textContent === t,
+      {timeout, polling: 20}, expected);
+  } catch (error) {
+    assert.equal(await screenText(page), expected);
+  }
+}
+
+async function screenIncludes(page, part, timeout = 20000) {
+  await page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t),
+    {timeout, polling: 20}, part);
+}
+
+// A line typed where the keyboard's focus is, then Enter.
+async function typeLine(page, line) {
+  await page.keyboard.type(line);
+  await page.keyboard.press('Enter');
+}
+
+async function assertFocusOnInputLine(page) {
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
+}
+
+test('every acceptance run through the hook, byte for byte, and its failure location', {timeout: 300000}, async () => {
+  const page = await open(fileUrl());
+  // Each failing check twice, to see that its location names it.
+  const located = ['abc\n', '0.5\nabc\n', '-1e400\n', '0.5\n5\n1e5000\n'];
+  const inputs = cases.map((c) => bytes(c.stdin)).concat(located.flatMap((s) => [bytes(s), bytes(s)]));
+  const results = await runAll(page, inputs);
+
+  const mismatches = [];
+  cases.forEach((c, i) => {
+    const r = results[i];
+    const stdout = text(r.stdout);
+    const stderr = text(r.stderr);
+    const what = `case ${i} (${c.group}, stdin ${JSON.stringify(c.stdin)})`;
+    if (r.status !== c.exit) mismatches.push(`${what}: status ${r.status}, expected ${c.exit}`);
+    if (!c.stdout.includes(stdout)) mismatches.push(`${what}: stdout ${JSON.stringify(stdout)}`);
+    if (c.failure ? reportLocation(stderr, c.failure) === null : stderr !== '') {
+      mismatches.push(`${what}: stderr ${JSON.stringify(stderr)}`);
+    }
+  });
+  assert.deepEqual(mismatches, []);
+
+  const failures = [{class: 'EInOutError', message: 'Invalid numeric input.'},
+                    {class: 'EInOutError', message: 'Invalid numeric input.'},
+                    {class: 'EOverflow', message: 'Floating point overflow.'},
+                    {class: 'EOverflow', message: 'Floating point overflow.'}];
+  const locations = located.map((s, j) => {
+    const twice = [0, 1].map((k) => reportLocation(text(results[cases.length + 2 * j + k].stderr), failures[j]));
+    assert.notEqual(twice[0], null, `report for ${JSON.stringify(s)}`);
+    assert.equal(twice[1], twice[0], `the same failing check, ${JSON.stringify(s)}, has one location`);
+    assert.notEqual(twice[0], '00000000');
+    return twice[0];
+  });
+  assert.equal(new Set(locations).size, locations.length, `each check its own location: ${locations}`);
+  await page.close();
+});
+
+test('the page alone, served by a web server, runs the program', {timeout: 180000}, async () => {
+  const page = fs.readFileSync(path.join(folder, PAGE_NAME));
+  const server = http.createServer((request, response) => {
+    response.writeHead(request.url === '/' + PAGE_NAME ? 200 : 404, {'Content-Type': 'text/html'});
+    response.end(request.url === '/' + PAGE_NAME ? page : '');
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/${PAGE_NAME}`;
+    const tab = await open(url);
+    const [worked, failed] = await runAll(tab, [bytes(cases[0].stdin), bytes('abc\n')]);
+    assert.equal(worked.status, 0);
+    assert.ok(cases[0].stdout.includes(text(worked.stdout)));
+    assert.notEqual(reportLocation(text(failed.stderr), {class: 'EInOutError', message: 'Invalid numeric input.'}),
+      null, text(failed.stderr));
+    await tab.close();
+  } finally {
+    server.close();
+  }
+  const elsewhere = seen.requests.filter((url) => url.startsWith('http:') && !url.endsWith('/' + PAGE_NAME));
+  assert.deepEqual(elsewhere, []);
+});
+
+test('the worked example typed at the input line, which keeps the focus', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await assertFocusOnInputLine(page);
+  await typeLine(page, '0.5');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N);
+  await assertFocusOnInputLine(page);
+  await typeLine(page, '5');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
+  await assertFocusOnInputLine(page);
+  await typeLine(page, '0.001');
+  const report = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001\n' +
+    '\nСуммы:\n\n' +
+    'Точная:        0.4054651081\n' +
+    'Для N:         0.4072916667 слагаемых:   5 |s-s1| =  1.82655855850228E-0003\n' +
+    'С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004\n' +
+    'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
+  await screenShows(page, report);
+  await assertFocusOnInputLine(page);
+  // The closing wait.
+  await typeLine(page, '');
+  await screenShows(page, report + '\n' + exited(0));
+  await page.close();
+});
+
+test('end of input by Ctrl+D: the failure report as standard error, then the exit status', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await typeLine(page, '0.5');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyD');
+  await page.keyboard.up('Control');
+  await screenIncludes(page, exited(1));
+  const shown = await page.$$eval('#screen > span', (spans) => spans.map((s) => [s.className, s.textContent]));
+  assert.equal(shown.length, 2);
+  assert.equal(shown[0][0], 'stderr');
+  assert.match(shown[0][1], /^Exception EInOutError in module lnseries\.html at [0-9A-F]{8}\.\nRead beyond end of file\.\n\n$/);
+  assert.deepEqual(shown[1], ['status', exited(1)]);
+  assert.equal(await screenText(page), PROMPT_X + '0.5\n' + PROMPT_N + '^D\n' + shown[0][1] + exited(1));
+  await page.close();
+});
+
+test('a long run leaves the page answering and its earlier lines on screen', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await typeLine(page, '0.9999999999');
+  await typeLine(page, '100000000');
+  await typeLine(page, '0.5');
+  const before = PROMPT_X + '0.9999999999\n' + PROMPT_N + '100000000\n' + PROMPT_E + '0.5\n' +
+    '\nСуммы:\n\nТочная:        0.6931471805\n';
+  await screenShows(page, before);
+  // While the N-term sum runs, typed keys reach the input line.
+  await page.keyboard.type('42');
+  assert.equal(await page.$eval('#line', (line) => line.value), '42');
+  assert.equal(await screenText(page), before, 'the sum was still running');
+  await page.$eval('#line', (line) => { line.value = ''; });
+  await screenIncludes(page, 'С учетом Е/10:', 120000);
+  assert.ok((await screenText(page)).startsWith(before +
+    'Для N:         0.6931471756 слагаемых: 100000000 |s-s1| =  4.94964491615235E-0009\n'));
+  await page.close();
+});
+
+test('the stop button ends a long run at once, and a new run starts afresh', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await typeLine(page, '0.9999999999');
+  await typeLine(page, '2147483647');
+  await typeLine(page, '0.5');
+  await screenIncludes(page, 'Точная:');
+  await page.click('#stop');
+  await screenIncludes(page, STOPPED, 2000);
+  const shown = await screenText(page);
+  assert.ok(shown.endsWith('Точная:        0.6931471805\n^C\n' + STOPPED), shown);
+  assert.equal(await page.$eval('#stop', (button) => button.disabled), true);
+  await assertFocusOnInputLine(page);
+  await page.click('#restart');
+  await screenShows(page, PROMPT_X);
+  await assertFocusOnInputLine(page);
+  await page.close();
+});
+
+// Last: what every page before asked for.
+test('no request leaves the machine, and the pages log no error', () => {
+  const network = seen.requests.filter((url) => !/^(file|blob|data):/.test(url) &&
+    !/^http:\/\/127\.0\.0\.1:\d+\/lnseries\.html$/.test(url));
+  assert.deepEqual(network, []);
+  assert.ok(seen.requests.length > 0);
+  assert.deepEqual(seen.problems, []);
+});
