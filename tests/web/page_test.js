@@ -13,7 +13,7 @@ const fs = require('node:fs');
 const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+const {launchChromium} = require('./browser');
 
 const PAGE_NAME = 'lnseries.html';
 const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
@@ -23,35 +23,25 @@ const STOPPED = 'Программа прервана (Ctrl+C).';
 const exited = (status) => `Программа завершилась, код завершения ${status}.`;
 
 let browser;
+let closeBrowser;
 let folder;   // an empty folder with nothing but a copy of the page
-let profile;  // the browser's fresh profile
 const seen = {requests: [], problems: []};
 
 // The acceptance cases: each character of a string stands for one byte.
 const bytes = (text) => Array.from(text, (c) => c.charCodeAt(0));
 const text = (values) => String.fromCharCode(...values);
-const cases = fs.readFileSync(process.env.LNSERIES_ACCEPTANCE_FILE, 'latin1')
+const cases = fs.readFileSync(process.env.LNSERIES_ACCEPTANCE_FILE, 'utf8')
   .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
 
 before(async () => {
   folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-page-'));
   fs.copyFileSync(process.env.LNSERIES_PAGE, path.join(folder, PAGE_NAME));
-  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-profile-'));
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  browser = await puppeteer.launch({
-    executablePath: process.env.LNSERIES_CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    userDataDir: profile,
-    args,
-  });
+  ({browser, close: closeBrowser} = await launchChromium());
 });
 
 after(async () => {
-  if (browser) await browser.close();
+  if (closeBrowser) await closeBrowser();
   fs.rmSync(folder, {recursive: true, force: true});
-  fs.rmSync(profile, {recursive: true, force: true});
 });
 
 // Every request, the workers' too, and every error the page logs.
