@@ -104,6 +104,14 @@ async function typeLine(page, line) {
   await page.keyboard.press('Enter');
 }
 
+// A fresh page of the file, with x, N and E typed at their prompts.
+async function openWithParameters(x, n, e) {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  for (const line of [x, n, e]) await typeLine(page, line);
+  return page;
+}
+
 async function assertFocusOnInputLine(page) {
   assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
 }
@@ -211,11 +219,7 @@ test('end of input by Ctrl+D: the failure report as standard error, then the exi
 });
 
 test('a long run leaves the page answering and its earlier lines on screen', {timeout: 180000}, async () => {
-  const page = await open(fileUrl());
-  await screenShows(page, PROMPT_X);
-  await typeLine(page, '0.9999999999');
-  await typeLine(page, '100000000');
-  await typeLine(page, '0.5');
+  const page = await openWithParameters('0.9999999999', '100000000', '0.5');
   const before = PROMPT_X + '0.9999999999\n' + PROMPT_N + '100000000\n' + PROMPT_E + '0.5\n' +
     '\nСуммы:\n\nТочная:        0.6931471805\n';
   await screenShows(page, before);
@@ -231,11 +235,7 @@ test('a long run leaves the page answering and its earlier lines on screen', {ti
 });
 
 test('the stop button ends a long run at once, and a new run starts afresh', {timeout: 180000}, async () => {
-  const page = await open(fileUrl());
-  await screenShows(page, PROMPT_X);
-  await typeLine(page, '0.9999999999');
-  await typeLine(page, '2147483647');
-  await typeLine(page, '0.5');
+  const page = await openWithParameters('0.9999999999', '2147483647', '0.5');
   await screenIncludes(page, 'Точная:');
   await page.click('#stop');
   await screenIncludes(page, STOPPED, 2000);
