@@ -175,8 +175,9 @@ test('the page alone, served by a web server, runs the program', {timeout: 18000
   assert.deepEqual(elsewhere, []);
 });
 
-test('the worked example typed at the input line, which keeps the focus', {timeout: 180000}, async () => {
+test('the worked example typed at the input line, which keeps the focus, on a phone\'s width', {timeout: 180000}, async () => {
   const page = await open(fileUrl());
+  await page.setViewport({width: 320, height: 640});
   await screenShows(page, PROMPT_X);
   await assertFocusOnInputLine(page);
   await typeLine(page, '0.5');
@@ -194,6 +195,11 @@ test('the worked example typed at the input line, which keeps the focus', {timeo
     'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
   await screenShows(page, report);
   await assertFocusOnInputLine(page);
+  // The report lines wrap: nothing is wider than the screen.
+  assert.ok(await page.evaluate(() => {
+    const screen = document.getElementById('screen');
+    return document.documentElement.scrollWidth <= 320 && screen.scrollWidth <= screen.clientWidth;
+  }));
   // The closing wait.
   await typeLine(page, '');
   await screenShows(page, report + '\n' + exited(0));
