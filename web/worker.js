@@ -18,6 +18,7 @@ var lnseriesRun = {
   pending: [],     // typed text (strings) and bytes not yet read
   ended: false,    // end of input once `pending` is read
   wake: null,      // the waiting read's continuation
+  instantiate: null, // instantiates the page's module, once emscripten asks for it
 };
 
 // The 256 characters of a single-byte code page, from the browser's decoder.
