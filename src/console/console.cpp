@@ -4,6 +4,13 @@
 #include "extended/processor.h"
 
 namespace lnseries {
+namespace {
+
+// Ctrl+Z: the end of the input wherever it stands; it is not consumed, and
+// nothing behind it is read.
+constexpr unsigned char kEndOfInputByte = 26;
+
+} // namespace
 
 std::uint32_t Console::take_pending()
 {

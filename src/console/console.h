@@ -12,18 +12,12 @@ namespace lnseries {
 
 // The program's own input/output codes, beside the system's error numbers.
 inline constexpr std::uint32_t kCodeEndOfFile = 100;
-// A failed write to a disk file; never set by this console (a full disk
-// comes as the system's kErrorDiskFull), but the failure report still has
-// its message.
-inline constexpr std::uint32_t kCodeDiskWrite = 101;
 inline constexpr std::uint32_t kCodeInputNotOpen = 104;
 inline constexpr std::uint32_t kCodeOutputNotOpen = 105;
 inline constexpr std::uint32_t kCodeInvalidNumber = 106;
 
 inline constexpr std::size_t kStreamBufferSize = 128;
 inline constexpr int kEndOfInput = -1;
-// Ctrl+Z in the input: the end of the input, wherever it stands.
-inline constexpr unsigned char kEndOfInputByte = 26;
 
 class Console {
 public:
@@ -48,7 +42,7 @@ public:
     // Puts back the byte the last next() returned, if it returned one.
     void put_back();
     // True once end of input is reached for good: a fill read zero bytes,
-    // the pipe was broken, or the next byte is kEndOfInputByte.
+    // the pipe was broken, or the next byte is 26 (Ctrl+Z).
     bool at_end() const { return input_ended_; }
 
 private:

@@ -9,6 +9,11 @@
 namespace lnseries {
 namespace {
 
+// The code of a failed write to a disk file. The console never sets it (a
+// full disk comes as the system's kErrorDiskFull), but a code keeps its
+// message wherever it comes from.
+constexpr std::uint32_t kCodeDiskWrite = 101;
+
 const char* fault_class(Fault f)
 {
     switch (f) {
