@@ -88,7 +88,8 @@ void check_value(const std::string& token, const RealSyntax& syntax, std::option
     }
 }
 
-// One statement: the real read, then the line read; checked against the model.
+// The real read of one statement, checked against the model (the line read
+// that follows is run_read_statements's).
 std::optional<std::string> statement(Console& console, InputModel& model)
 {
     const std::string token = model.token(kRealTokenLimit);
