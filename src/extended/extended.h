@@ -4,7 +4,8 @@
 // to a binary64 value. All arithmetic that fixes printed digits goes through
 // this one type.
 //
-// The interface, common to every form of the type:
+// The interface, common to every form of the type (the concept ExtendedForm
+// of extended_form.h):
 //   Extended()                       +0
 //   Extended::from_double(double)    exact widening
 //   Extended::from_int32(int32_t)    exact
@@ -20,7 +21,7 @@
 //                      unit in the last place; v finite and positive
 //
 // The form is chosen at build time: the x87 hardware where long double is
-// that format; the software form (series/extended_soft.h, SoftExtended)
+// that format; the software form (extended/extended_soft.h, SoftExtended)
 // where it is not, and on x86 with the CMake option LNSERIES_SOFT_EXTENDED.
 // Both give the same bits for every operation; the logarithm of each is
 // within one unit, and the two differ there by one unit for about one value
@@ -32,3 +33,7 @@
 #else
 #include "extended/extended_x87.h"
 #endif
+
+#include "extended/extended_form.h"
+
+static_assert(lnseries::ExtendedForm<lnseries::Extended>);

@@ -1,5 +1,6 @@
 #include "extended/extended_soft.h"
 
+#include "extended/extended_form.h"
 #include "extended/extended_soft_parts.h"
 #include "extended/processor.h"
 
@@ -8,6 +9,9 @@
 #include <utility>
 
 namespace lnseries {
+
+static_assert(ExtendedForm<SoftExtended>);
+
 namespace soft {
 
 Unpacked unpack(SoftExtended v)
@@ -31,14 +35,14 @@ Unpacked unpack(SoftExtended v)
 
 SoftExtended default_nan() { return SoftExtended::from_parts(true, kMaxBiasedExponent, kIntegerBit | kQuietBit); }
 
+SoftExtended infinity(bool negative) { return SoftExtended::from_parts(negative, kMaxBiasedExponent, kIntegerBit); }
+
 namespace {
 
 SoftExtended quieted(SoftExtended v)
 {
     return SoftExtended::from_parts(v.sign_bit(), kMaxBiasedExponent, v.significand() | kQuietBit);
 }
-
-SoftExtended infinity(bool negative) { return SoftExtended::from_parts(negative, kMaxBiasedExponent, kIntegerBit); }
 
 SoftExtended zero(bool negative) { return SoftExtended::from_parts(negative, 0, 0); }
 
