@@ -44,13 +44,15 @@ after(async () => {
   fs.rmSync(folder, {recursive: true, force: true});
 });
 
-// Every request, the workers' too, and every error the page logs.
+// Every request, the workers' too, and every error the page or its workers log.
 async function open(url) {
   const page = await browser.newPage();
   page.on('request', (request) => seen.requests.push(request.url()));
-  page.on('console', (message) => {
+  const note = (message) => {
     if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
-  });
+  };
+  page.on('console', note);
+  page.on('workercreated', (worker) => worker.on('console', note));
   page.on('pageerror', (error) => seen.problems.push(String(error)));
   await page.goto(url);
   return page;
