@@ -114,8 +114,8 @@ void wait_for_exec(int exec_fd)
     close(exec_fd);
 }
 
-// Waits until the program sleeps: it is started and sent no input yet, so
-// that is in its first read of standard input.
+// Waits until the program sleeps: it has been started and sent no input, so
+// it sleeps in its first read of standard input.
 void wait_until_reading(pid_t pid)
 {
     const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";

@@ -9,7 +9,6 @@
 namespace lnseries::test {
 namespace {
 
-
 TEST(RunTest, RedirectedRunLeavesExactlyThePromptsAndTheReport)
 {
     for (Output output : {Output::file, Output::pipe}) {
