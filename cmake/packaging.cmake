@@ -9,7 +9,7 @@ set(LNSERIES_PACKAGE_CONTACT "the lnseries authors <lnseries@example.org>" CACHE
 set(CPACK_PACKAGE_NAME lnseries)
 set(CPACK_PACKAGE_VENDOR "the lnseries authors")
 set(CPACK_PACKAGE_CONTACT "${LNSERIES_PACKAGE_CONTACT}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Maclaurin series of ln(1+x) term by term in 80-bit arithmetic")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
   "lnseries asks for an argument x (-1 < x < 1), a term count N and a tolerance E
 and shows how the Maclaurin series of ln(1+x) approaches its limit: the
@@ -41,13 +41,15 @@ find_program(LNSERIES_GZIP gzip REQUIRED)
 set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
 configure_file(packaging/copyright ${packaging_dir}/copyright @ONLY)
 configure_file(packaging/changelog ${packaging_dir}/changelog @ONLY)
+# The manual pages carry the project's version.
+configure_file(doc/man/lnseries.1.in ${packaging_dir}/pages/en/lnseries.1 @ONLY)
+configure_file(doc/man/lnseries.ru.1.in ${packaging_dir}/pages/ru/lnseries.1 @ONLY)
 set(compressed)
-foreach(pair "doc/man/lnseries.1;man/en/lnseries.1" "doc/man/lnseries.ru.1;man/ru/lnseries.1"
-             "${packaging_dir}/changelog;debian/changelog")
+foreach(name pages/en/lnseries.1:man/en/lnseries.1 pages/ru/lnseries.1:man/ru/lnseries.1 changelog:debian/changelog)
+  string(REPLACE ":" ";" pair ${name})
+  list(TRANSFORM pair PREPEND ${packaging_dir}/)
   list(GET pair 0 source)
   list(GET pair 1 target)
-  cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set(target ${packaging_dir}/${target})
   add_custom_command(OUTPUT ${target}.gz
     COMMAND ${CMAKE_COMMAND} -E copy ${source} ${target}
     COMMAND ${LNSERIES_GZIP} -9nf ${target}
