@@ -1,8 +1,8 @@
 // Nanoseconds per term of the fast series loops against the reference loops,
 // measured in the same run, and the whole-process time of the longest run.
-#include "series/numeric_environment.h"
+#include "extended/numeric_environment.h"
 #include "series/series.h"
-#include "series/series_reference.h"
+#include "series/reference_loops.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,6 @@
 # LNSERIES_HARDENING is off in the sanitizer and fuzz builds: their run-time
 # libraries intercept the very functions that _FORTIFY_SOURCE replaces by its
 # checked forms, and their own checks cover the same faults.
-option(LNSERIES_HARDENING "Build hardened binaries" ON)
 
 if(NOT LNSERIES_HARDENING)
   return()
@@ -31,7 +30,7 @@ if(LNSERIES_HAVE_STACK_CLASH_PROTECTION)
   target_compile_options(lnseries_options INTERFACE -fstack-clash-protection)
 endif()
 # Control-flow protection (Intel CET) exists on x86 only.
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+if(LNSERIES_X86)
   target_compile_options(lnseries_options INTERFACE -fcf-protection)
 endif()
 target_link_options(lnseries_options INTERFACE -Wl,-z,relro -Wl,-z,now)

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tests/series/ln2_log2_cases.inc: 80-bit values v with the exact
+"""Writes tests/extended/ln2_log2_cases.inc: 80-bit values v with the exact
 product of ln 2 (rounded to a 64-bit significand, ties to even) and log2 v,
 worked out with Python's decimal module at 100 digits (exactly, with
 fractions, where log2 v is an integer), as the 64-bit significand of the
@@ -100,5 +100,5 @@ static const Ln2Log2Case kLn2Log2Cases[] = {{
 {chr(10).join(rows)}
 }};
 """
-target = pathlib.Path(__file__).resolve().parent.parent / "tests/series/ln2_log2_cases.inc"
+target = pathlib.Path(__file__).resolve().parent.parent / "tests/extended/ln2_log2_cases.inc"
 target.write_text(text)

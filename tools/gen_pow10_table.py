@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes src/series/pow10_table.inc: the 80-bit values nearest to the powers
+"""Writes src/extended/pow10_table.inc: the 80-bit values nearest to the powers
 of ten that the power-of-ten scaling multiplies or divides by.
 
 The scaling splits |n| < 5120 into |n| mod 32, 32 * ((|n| div 32) mod 16) and
@@ -42,5 +42,5 @@ static constexpr Pow10Entry kPow10Large[10] = {{
 {rows(range(0, 5120, 512))}
 }};
 """
-target = pathlib.Path(__file__).resolve().parent.parent / "src/series/pow10_table.inc"
+target = pathlib.Path(__file__).resolve().parent.parent / "src/extended/pow10_table.inc"
 target.write_text(text)

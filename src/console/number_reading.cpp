@@ -1,6 +1,7 @@
 #include "console/number_reading.h"
 
-#include "series/pow10.h"
+#include "console/console.h"
+#include "extended/pow10.h"
 
 #include <algorithm>
 

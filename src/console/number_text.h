@@ -2,7 +2,7 @@
 // forms of an extended value.
 #pragma once
 
-#include "series/extended.h"
+#include "extended/extended.h"
 
 #include <cstdint>
 #include <string>

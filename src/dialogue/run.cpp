@@ -6,7 +6,8 @@
 #include "dialogue/parameter_entry.h"
 #include "dialogue/result_report.h"
 #include "dialogue/texts.h"
-#include "series/numeric_environment.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 #include "series/series.h"
 
 namespace lnseries {

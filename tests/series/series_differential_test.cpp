@@ -2,12 +2,14 @@
 // the powers and term counts the tolerance loops leave, and their faults.
 // Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about 10^10
 // terms, a few minutes on four threads); it is skipped otherwise.
-#include "series/numeric_environment.h"
-#include "series/numeric_fault.h"
+#include "extended/extended_bits.h"
+#include "extended/numeric_environment.h"
+#include "extended/numeric_environment_fixture.h"
+#include "extended/numeric_fault.h"
 #include "series/series.h"
-#include "series/series_reference.h"
-#include "series/series_split.h"
-#include "series/series_steps.h"
+#include "series/reference_loops.h"
+#include "series/fast/fast_loops.h"
+#include "series/extended_steps.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +31,7 @@ namespace {
 
 constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+using test::bits;
 
 // What a loop gave: its state, or the fault it raised.
 struct Outcome {
@@ -84,7 +86,7 @@ struct Form {
 };
 const Form kForms[] = {
     {"dispatched", lnseries::n_term_sum, lnseries::continue_tolerance_sum},
-    {"split", split::n_term_sum, split::continue_tolerance_sum},
+    {"split", fast::split::n_term_sum, fast::split::continue_tolerance_sum},
 };
 
 void expect_same_n_term_sum(double x, std::int32_t n)
@@ -137,9 +139,8 @@ double tolerance_for_terms(double x, int terms)
     return std::fabs(a) / terms;
 }
 
-class SeriesDifferentialTest : public ::testing::Test {
+class SeriesDifferentialTest : public test::WithNumericEnvironment {
 protected:
-    void SetUp() override { load_numeric_environment(); }
     std::mt19937_64 random_{20261222};
 
     double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }

@@ -1,0 +1,34 @@
+// The fast loops, in each form the program has. Each gives the bits of the
+// reference loops (reference_loops.h) for n > 0 and any tolerance state a
+// tolerance loop can reach; series.cpp picks the form for the processor it
+// runs on, and the tests compare every form built with the reference loops.
+#pragma once
+
+#include "series/series.h"
+
+#include <cstdint>
+
+namespace lnseries::fast {
+
+// One term at a time, the error of the power's product from Dekker's
+// splitting: any processor.
+namespace split {
+double n_term_sum(double x, std::int32_t n);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+} // namespace split
+
+// One term at a time, the error from fused multiply-adds: fast only where
+// std::fma is one instruction (processor::kFastFma).
+namespace fused {
+double n_term_sum(double x, std::int32_t n);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+} // namespace fused
+
+// Four terms at a time: built for x86 only, run only where the processor
+// has AVX2 and fused multiply-add (processor::has_avx2_fma()).
+namespace four_term {
+double n_term_sum(double x, std::int32_t n);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+} // namespace four_term
+
+} // namespace lnseries::fast

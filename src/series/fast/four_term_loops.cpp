@@ -1,0 +1,287 @@
+// The fast loops four terms at a time, for x86 processors with AVX2 and
+// fused multiply-add. The single-term loops spend their time on the
+// bookkeeping of each term, one instruction after another; here the
+// products' checks, the divisions and the steps of the sum are made for four
+// terms in one vector instruction each, and only the running power stays a
+// chain of scalar multiplications. Four terms the vector tests cannot take
+// at once go through the single steps of one_term_steps.h, which are the
+// definition of what the vector steps do.
+#include "series/fast/fast_loops.h"
+
+#include "extended/processor.h"
+
+#if defined(LNSERIES_X86)
+
+// The standard headers and the program's own declarations first, built as
+// in every other file; the code that follows them is built for AVX2 and
+// fused multiply-add.
+#include <immintrin.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "extended/numeric_fault.h"
+#include "series/term_index.h"
+
+LNSERIES_BEGIN_AVX2_FMA
+
+// The single steps, in their own copy for this file (their namespace is
+// anonymous), built for the same processor.
+#include "series/fast/one_term_steps.h"
+
+namespace lnseries::fast::four_term {
+namespace {
+
+using Product = FusedProduct;
+constexpr int kBlockSize = 4;
+
+__m256d splat(double v) { return _mm256_set1_pd(v); }
+
+__m256d magnitude(__m256d v) { return _mm256_andnot_pd(splat(-0.0), v); }
+
+bool all_lanes(__m256d mask) { return _mm256_movemask_pd(mask) == 0xF; }
+
+// Four successive terms: their stored powers, their indices (exact in
+// binary64) and the binary64 quotients of the two.
+struct Block {
+    __m256d powers;
+    __m256d divisors;
+    __m256d quotients;
+};
+
+// The same, lane by lane, for the single steps.
+struct Terms {
+    alignas(32) double power[kBlockSize];
+    alignas(32) double divisor[kBlockSize];
+    alignas(32) double quotient[kBlockSize];
+
+    explicit Terms(const Block& b)
+    {
+        _mm256_store_pd(power, b.powers);
+        _mm256_store_pd(divisor, b.divisors);
+        _mm256_store_pd(quotient, b.quotients);
+    }
+};
+
+// The running power, four stored powers at a time.
+class Powers {
+public:
+    explicit Powers(double x) : step_(x), factor_(-x) {}
+
+    const PowerStep<Product>& step() const { return step_; }
+
+    // The block whose first power is a; last becomes its last power.
+    void start(Block& b, double a, double& last) const { chain(b, a, last); }
+
+    // The block after the one whose last power is last, which becomes this
+    // block's last power. The four binary64 products are kept when each
+    // passes the test of PowerStep::next, made on all four at once, or the
+    // same test for small products; a block with a product that fails both
+    // (near a midpoint, or subnormal) is formed one power at a time.
+    void follow(Block& b, double& last) const
+    {
+        const double p0 = last * factor_;
+        const double p1 = p0 * factor_;
+        const double p2 = p1 * factor_;
+        double p3 = p2 * factor_;
+        // The chain of powers from block to block stays in scalar
+        // multiplications: taken from the vector of products below, the last
+        // power would wait for it to be put together and taken apart again.
+        asm("" : "+x"(p3));
+        const __m256d before = _mm256_setr_pd(last, p0, p1, p2);
+        // The same four products, lane by lane.
+        const __m256d products = _mm256_mul_pd(before, splat(factor_));
+        if (exact_enough(before, products) || small_exact_enough(before, products)) [[likely]] {
+            b.powers = products;
+            b.quotients = _mm256_div_pd(b.powers, b.divisors);
+            last = p3;
+            return;
+        }
+        chain(b, step_.next(last), last);
+    }
+
+private:
+    static constexpr double kPerBinade = PowerStep<Product>::kMarginPerBinade;
+
+    static __m256d binade(__m256d v)
+    {
+        return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+    }
+
+    // The test of PowerStep::next: each error, from one fused operation,
+    // below the margin of the product's binade.
+    bool exact_enough(__m256d before, __m256d products) const
+    {
+        const __m256d error = _mm256_fmsub_pd(before, splat(factor_), products);
+        const __m256d margin = _mm256_fmadd_pd(binade(products), splat(kPerBinade),
+                                               splat(-Product::kSmallestExact * kPerBinade));
+        return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
+    }
+
+    // The same test for the small products it leaves out, with the errors
+    // scaled by 2^100 to stay normal numbers: exact for every normal product
+    // p, as a * 2^100 and p * 2^100 are exact, the error of a normal product
+    // is a multiple of 2^-1127 (its last place at 2^-1074 or above, times
+    // 2^-53), and 2^100 times it is a normal number or zero, which one fused
+    // operation gives exactly. The margin is scaled alike, (2^b - 2^-1022)
+    // times kPerBinade as in the split form, its one rounding within what
+    // the margin leaves room for: zero or negative for subnormal products
+    // and for those of the lowest binade.
+    bool small_exact_enough(__m256d before, __m256d products) const
+    {
+        const __m256d scale = splat(0x1p100);
+        const __m256d error =
+            _mm256_fmsub_pd(_mm256_mul_pd(before, scale), splat(factor_), _mm256_mul_pd(products, scale));
+        const __m256d margin =
+            _mm256_fmadd_pd(binade(products), splat(kPerBinade * 0x1p100), splat(-0x1p-922 * kPerBinade));
+        return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
+    }
+
+    void chain(Block& b, double a, double& last) const
+    {
+        const double a1 = step_.next(a);
+        const double a2 = step_.next(a1);
+        last = step_.next(a2);
+        b.powers = _mm256_setr_pd(a, a1, a2, last);
+        b.quotients = _mm256_div_pd(b.powers, b.divisors);
+    }
+
+    PowerStep<Product> step_;
+    double factor_;
+};
+
+// The running sum's state in vector registers, all four lanes alike, while
+// blocks of four terms go into it; the RunningSum holds it between.
+class SumLanes {
+public:
+    explicit SumLanes(const RunningSum& s) { load(s); }
+
+    void load(const RunningSum& s)
+    {
+        // offset() is below 2^52 as a signed number, exact in binary64.
+        offset_ = splat(static_cast<double>(static_cast<std::int64_t>(s.offset())));
+        units_ = splat(s.units());
+        span_ = splat(static_cast<double>(s.span()));
+    }
+
+    void store(RunningSum& s) const
+    {
+        s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(_mm256_cvtsd_f64(offset_))));
+    }
+
+    // Adds the four terms of b when RunningSum's test for large terms
+    // (add_large with the fused distance, whose argument holds for any term
+    // below 2^51 units) takes each of them in turn; true then. False, with
+    // nothing changed, when any of them needs a single step; with
+    // each_changes also unless every term changes the sum.
+    template <bool each_changes>
+    bool add(const Block& b)
+    {
+        const __m256d high = _mm256_mul_pd(b.quotients, units_);
+        const __m256d shift = splat(RunningSum::kRoundingShift);
+        const __m256d m = _mm256_sub_pd(_mm256_add_pd(high, shift), shift);
+        const __m256d g = _mm256_fnmadd_pd(m, b.divisors, _mm256_mul_pd(b.powers, units_));
+        const __m256d tie = _mm256_mul_pd(splat(RunningSum::kTieDistance), b.divisors);
+        const __m256d largest = splat(RunningSum::kLargestHigh);
+        __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), largest, _CMP_LT_OQ),
+                                      _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
+        const __m256d zero = _mm256_setzero_pd();
+        if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, zero, _CMP_NEQ_OQ));
+        // The offset after each term: prefix sums of the m, exact (whole
+        // numbers of at most 2^53), each of which must stay in the binade.
+        __m256d moved = _mm256_add_pd(m, _mm256_blend_pd(_mm256_permute4x64_pd(m, 0x90), zero, 0x1));
+        moved = _mm256_add_pd(moved, _mm256_blend_pd(_mm256_permute4x64_pd(moved, 0x40), zero, 0x3));
+        const __m256d at = _mm256_add_pd(moved, offset_);
+        taken = _mm256_and_pd(taken, _mm256_and_pd(_mm256_cmp_pd(at, zero, _CMP_GE_OQ),
+                                                   _mm256_cmp_pd(at, span_, _CMP_LT_OQ)));
+        if (!all_lanes(taken)) return false;
+        offset_ = _mm256_permute4x64_pd(at, 0xFF);
+        return true;
+    }
+
+private:
+    __m256d offset_;
+    __m256d units_;
+    __m256d span_;
+};
+
+__m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
+
+} // namespace
+
+// Each block's powers and divisions are formed one block ahead of its sum,
+// so that the divisions are done by the time the sum needs them. Forming a
+// power or a quotient has no effect beyond its value, so those of terms the
+// loop does not reach are only work thrown away.
+double n_term_sum(double x, std::int32_t n)
+{
+    const Powers powers(x);
+    RunningSum s1(0.0);
+    SumLanes lanes(s1);
+    EarlyEnd end(x);
+    double last = -1.0; // the power before the first
+    Block block;
+    block.divisors = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
+    powers.follow(block, last);
+    for (std::int32_t i = 1;; i += kBlockSize) {
+        Block next;
+        next.divisors = next_divisors(block);
+        powers.follow(next, last);
+        // Four terms that each change s1, none of them term n: nothing for
+        // the early end to see.
+        if (n - i >= kBlockSize && lanes.add<true>(block)) [[likely]] {
+            end.after_changes();
+        } else {
+            lanes.store(s1);
+            const Terms t(block);
+            for (int j = 0; j < kBlockSize; ++j) {
+                if (n_term_step<Product>(s1, end, t.quotient[j], t.power[j], i + j, t.divisor[j], n))
+                    return s1.value();
+            }
+            lanes.load(s1);
+        }
+        block = next;
+    }
+}
+
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
+    const Powers powers(x);
+    RunningSum sum(st.sum);
+    SumLanes lanes(sum);
+    auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
+    double last;
+    Block block;
+    block.divisors = _mm256_add_pd(splat(st.k), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
+    powers.start(block, st.a, last);
+    for (;;) {
+        Block next;
+        next.divisors = next_divisors(block);
+        powers.follow(next, last);
+        // Four terms the loop takes (|a / k| > e: see term_exceeds),
+        // with no check of the term index due among them.
+        const bool check_due = (k & kIndexCheckMask) > kIndexCheckMask - kBlockSize;
+        if (!check_due && all_lanes(_mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ)) &&
+            lanes.add<false>(block)) [[likely]] {
+            k += kBlockSize;
+        } else {
+            lanes.store(sum);
+            const Terms t(block);
+            for (int j = 0; j < kBlockSize; ++j) {
+                if (!tolerance_step<Product>(sum, k, t.quotient[j], t.power[j], t.divisor[j], powers.step(), x,
+                                                   e))
+                    return ToleranceState{sum.value(), t.power[j], static_cast<std::int32_t>(k)};
+            }
+            lanes.load(sum);
+        }
+        block = next;
+    }
+}
+
+} // namespace lnseries::fast::four_term
+
+LNSERIES_END_AVX2_FMA
+
+#endif

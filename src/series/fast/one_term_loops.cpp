@@ -1,0 +1,58 @@
+// The fast loops one term at a time, over the way the error of the power's
+// product is formed.
+#include "series/fast/fast_loops.h"
+
+#include "extended/numeric_fault.h"
+#include "series/fast/one_term_steps.h"
+#include "series/term_index.h"
+
+namespace lnseries::fast {
+namespace {
+
+template <class Product>
+double n_term_sum(double x, std::int32_t n)
+{
+    PowerStep<Product> power(x);
+    RunningSum s1(0.0);
+    EarlyEnd end(x);
+    double a = -1.0;
+    double divisor = 1.0; // i, counted exactly in binary64
+    for (std::int32_t i = 1;; ++i, divisor += 1.0) {
+        a = power.next(a);
+        if (n_term_step<Product>(s1, end, a / divisor, a, i, divisor, n)) return s1.value();
+    }
+}
+
+template <class Product>
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
+    PowerStep<Product> power(x);
+    RunningSum sum(st.sum);
+    double a = st.a;
+    auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
+    double divisor = st.k;                     // k, counted exactly in binary64
+    for (;; divisor += 1.0) {
+        if (!tolerance_step<Product>(sum, k, a / divisor, a, divisor, power, x, e)) break;
+        a = power.next(a);
+    }
+    return ToleranceState{sum.value(), a, static_cast<std::int32_t>(k)};
+}
+
+} // namespace
+
+double split::n_term_sum(double x, std::int32_t n) { return fast::n_term_sum<SplitProduct>(x, n); }
+
+ToleranceState split::continue_tolerance_sum(double x, double e, ToleranceState from)
+{
+    return fast::continue_tolerance_sum<SplitProduct>(x, e, from);
+}
+
+double fused::n_term_sum(double x, std::int32_t n) { return fast::n_term_sum<FusedProduct>(x, n); }
+
+ToleranceState fused::continue_tolerance_sum(double x, double e, ToleranceState from)
+{
+    return fast::continue_tolerance_sum<FusedProduct>(x, e, from);
+}
+
+} // namespace lnseries::fast

@@ -1,0 +1,74 @@
+// One term of each fast loop, with the loop's own tests: the loops that go
+// one term at a time are made of these, and the loops that go four terms at
+// a time fall back to them for four terms they cannot take at once.
+#pragma once
+
+#include "series/fast/power_step.h"
+#include "series/fast/running_sum.h"
+#include "series/term_index.h"
+
+#include <cstdint>
+
+namespace lnseries::fast {
+// Each file that builds fast loops gets its own copy, built for its own
+// processor options.
+namespace {
+
+// The early end of the N-term sum. The stored power never grows in
+// magnitude (|x| < 1 and the roundings are monotone), so neither does the
+// term a / i. A term that leaves s1 unchanged lies between s1 and the
+// rounding boundary next to it on its side, and so does every later term of
+// its sign. Once a term of each sign that later terms can have has left s1
+// unchanged (one term for x <= 0, two in a row for x > 0), no remaining term
+// can change s1.
+class EarlyEnd {
+public:
+    // For x <= 0 every term has the sign of the first (x, -x^2, x^3, ...
+    // are all negative, or all zero); for x > 0 the signs alternate.
+    explicit EarlyEnd(double x) : one_sign_(!(x > 0.0)) {}
+
+    // After a term: true when no later term can change s1.
+    bool after(bool changed)
+    {
+        if (changed) [[likely]] {
+            previous_unchanged_ = false;
+            return false;
+        }
+        if (one_sign_ || previous_unchanged_) return true;
+        previous_unchanged_ = true;
+        return false;
+    }
+
+    // After terms that all changed s1.
+    void after_changes() { previous_unchanged_ = false; }
+
+private:
+    bool one_sign_;
+    bool previous_unchanged_ = false;
+};
+
+// Term i of the N-term sum, d its binary64 quotient a / divisor: true when
+// the sum ends with it.
+template <class Product>
+bool n_term_step(RunningSum& s1, EarlyEnd& end, double d, double a, std::int32_t i, double divisor, std::int32_t n)
+{
+    const bool changed = s1.template add<Product>(d, a, i, divisor);
+    return end.after(changed) || i == n;
+}
+
+// Term k of a tolerance loop, d its binary64 quotient a / divisor: false,
+// with nothing changed, when the loop ends before it; otherwise adds it and
+// counts it in k.
+template <class Product>
+bool tolerance_step(RunningSum& sum, std::uint32_t& k, double d, double a, double divisor,
+                    const PowerStep<Product>& power, double x, double e)
+{
+    if (!term_exceeds(d, a, static_cast<std::int32_t>(k), e)) return false;
+    sum.template add<Product>(d, a, static_cast<std::int32_t>(k), divisor);
+    ++k;
+    if ((k & kIndexCheckMask) == 0) [[unlikely]] check_term_index(x, a, power.next(a), k, e);
+    return true;
+}
+
+} // namespace
+} // namespace lnseries::fast

@@ -1,0 +1,180 @@
+// The running sum of the fast loops, and their tolerance test.
+//
+// While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
+// program's sum round53(round64(q + s)) moves s by a whole number m of its
+// units in the last place u = 2^(b-52), and m can be read off the binary64
+// quotient d, counted in units u: for |d| < 2^41 u the extended term q is
+// within about u * 2^-12 of d, and the 64-bit rounding of q + s (grid
+// u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
+// half-integer both roundings end on s + m * u, m the integer nearest to
+// d / u. Inside the binade, adding m units to s is adding m to its bits.
+// Larger terms are tested with the exact error of the division as well; the
+// extended step decides near ties, at the edges of the binade, for sums
+// near zero and for tiny powers.
+#pragma once
+
+#include "series/fast/extended_fallbacks.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+namespace lnseries::fast {
+// Each file that builds fast loops gets its own copy, built for its own
+// processor options.
+namespace {
+
+class RunningSum {
+public:
+    explicit RunningSum(double s) { settle(s); }
+
+    double value() const { return std::bit_cast<double>(offset_ + lowest_); }
+
+    // sum := a / k + sum as the program forms it, where d is the binary64
+    // quotient a / divisor and divisor is k. True when the sum changed.
+    // Product gives the exact remainder of the division (fast_power.h).
+    template <class Product>
+    bool add(double d, double a, std::int32_t k, double divisor)
+    {
+        // t = d / u, signed towards the magnitude of the sum (exact: a
+        // scaling by a power of two), rounded to a multiple of 2^-9 by the
+        // addition of 1.5 * 2^43 and read as a fixed-point integer. Outside
+        // |t| < 2^42 the bits are far from those of the shift, and the
+        // difference, taken modulo 2^64, is far outside the limit below.
+        const double shifted = d * units_ + kFixedShift;
+        // What is read is t + 1/2 in 512ths: its floor is m, the integer
+        // nearest to t. Taken are |t| < 2^41 and a fraction of t + 1/2 other
+        // than 0 (t not within 2^-10 of a half-integer): then t is within
+        // 1/2 - 2^-10 of m, closer than the 1/2 - 2^-12 - 2^-12 (a little
+        // less) that the roundings allow.
+        const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
+        const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
+        const bool clear = (fixed & kFractionMask) != 0;
+        if (small && clear) [[likely]] {
+            const std::int64_t m = fixed >> kFractionBits;
+            const std::uint64_t next = offset_ + static_cast<std::uint64_t>(m);
+            // The sum stays in its binade, and above its lowest value 2^b
+            // (below which the exact sum could lie, on a finer grid).
+            if (next < span_) [[likely]] {
+                offset_ = next;
+                return m != 0;
+            }
+        }
+        return add_large<Product>(d, a, k, divisor);
+    }
+
+    // For the steps of four terms at once built on vector units: the sum's
+    // offset in units above its binade's lowest value (inside the binade
+    // while below span()), and 1 / u with the sign of the sum (0 outside a
+    // binade).
+    std::uint64_t offset() const { return offset_; }
+    void move_to(std::uint64_t offset) { offset_ = offset; }
+    std::uint64_t span() const { return span_; }
+    double units() const { return units_; }
+
+    // The limits of add_large's test, which the vector steps make too: see
+    // there.
+    static constexpr double kTieDistance = 0.5 - 0x1p-11;
+    static constexpr double kLargestHigh = 0x1p51;
+    // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
+    static constexpr double kRoundingShift = 0x1.8p52;
+
+private:
+    // A term too large for the fixed-point form, or close to a tie there.
+    // The term t (in units u) is d / u + r / (k u) with the exact remainder
+    // r = a - d * k; let m be the integer nearest to high = d / u and
+    // f = t - m. Against the extended sum, the 64-bit rounding of the term
+    // adds at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
+    // s + m * u while |f| + |t| * 2^-64 + 2^-12 < 1/2, which
+    // |f| < 1/2 - 2^-12 - 2^-13 - 2^-50 ensures (|t| < 2^51 + 1).
+    //
+    // f is not formed (that would take a second division); f * k is, as
+    // g = Product::scaled_distance, within 2^-52 k of it. The test
+    // |g| < c for c = (1/2 - 2^-11) * k, rounded up by at most 2^-54 k, then
+    // gives |f| k < (1/2 - 2^-11) k + 2^-54 k + 2^-52 k, below
+    // (1/2 - 2^-12 - 2^-13 - 2^-50) k.
+    template <class Product>
+    bool add_large(double d, double a, std::int32_t k, double divisor)
+    {
+        const double high = d * units_;
+        if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
+            const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
+            const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
+            // kTieDistance is wide enough for the terms the fixed-point
+            // form leaves near a tie to pass unless within 2^-11 of it.
+            if (std::fabs(g) < kTieDistance * divisor) {
+                const auto steps = static_cast<std::int64_t>(m);
+                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(steps);
+                if (next < span_) {
+                    offset_ = next;
+                    return steps != 0;
+                }
+            }
+        }
+        return add_exactly(a, k);
+    }
+
+    // |d| < 2^41 u keeps the error of d against the extended term within
+    // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
+    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-12 and a little
+    // more, which with the 2^-12 of the sum's rounding stays below the
+    // 2^-10 kept from a tie. A coarser fraction would allow larger terms
+    // (2^(50 - bits) u for 7 or 8 bits) but sends more of those near a tie,
+    // at random, to add_large, which measured slower for x near 1. In 512ths
+    // of u.
+    static constexpr int kFractionBits = 9;
+    static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
+    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
+    static constexpr int kLowestExponentField = 1023 - 899;
+    // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
+    // taken off add 1/2 (256 512ths) to what is read.
+    static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
+    static constexpr std::uint64_t kFixedShiftBits =
+        std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
+    static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
+
+    bool add_exactly(double a, std::int32_t k)
+    {
+        const double before = value();
+        settle(fallback::add_term(a, k, before));
+        return std::bit_cast<std::uint64_t>(value()) != std::bit_cast<std::uint64_t>(before);
+    }
+
+    void settle(double s)
+    {
+        const auto bits = std::bit_cast<std::uint64_t>(s);
+        const int field = static_cast<int>((bits >> 52) & 0x7FF);
+        const bool in_binade = field >= kLowestExponentField && field < 0x7FF;
+        // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
+        // with the sign of the sum: a term of that sign adds to the bits.
+        const std::uint64_t sign = bits & 0x8000000000000000;
+        units_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
+        // The sum is kept as its bits less those of the binade's lowest
+        // value above 2^b, so that inside the binade it lies below span_;
+        // outside a binade nothing does.
+        lowest_ = (bits & ~kSignificandMask) + 1;
+        offset_ = bits - lowest_;
+        span_ = in_binade ? kSignificandMask : 0;
+    }
+
+    std::uint64_t offset_ = 0;
+    double units_ = 0.0;
+    std::uint64_t lowest_ = 0;
+    std::uint64_t span_ = 0;
+};
+
+// |a / k| > e, decided by the binary64 quotient d = a / k unless |d| == e.
+// Both roundings are monotone and e is a binary64 value, so |d| < e gives an
+// extended term of at most e; and |d| > e gives one above e, since a term
+// rounding to e in 64 bits is within 2^-11 binary64 units of e and would
+// have given d == e.
+inline bool term_exceeds(double d, double a, std::int32_t k, double e)
+{
+    const double size = std::fabs(d);
+    if (size > e) [[likely]] return true;
+    if (size < e) return false;
+    return fallback::term_exceeds(a, k, e);
+}
+
+} // namespace
+} // namespace lnseries::fast
