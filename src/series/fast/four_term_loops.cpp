@@ -214,12 +214,15 @@ __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(k
 // so that the divisions are done by the time the sum needs them. Forming a
 // power or a quotient has no effect beyond its value, so those of terms the
 // loop does not reach are only work thrown away.
-double n_term_sum(double x, std::int32_t n)
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
+    NTermWalk walk;
     const Powers powers(x);
     RunningSum s1(0.0);
     SumLanes lanes(s1);
     EarlyEnd end(x);
+    ToleranceWatch watch(walk, e, reduced_e);
+    __m256d limit = splat(watch.limit());
     double last = -1.0; // the power before the first
     Block block;
     block.divisors = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
@@ -228,18 +231,23 @@ double n_term_sum(double x, std::int32_t n)
         Block next;
         next.divisors = next_divisors(block);
         powers.follow(next, last);
-        // Four terms that each change s1, none of them term n: nothing for
-        // the early end to see.
-        if (n - i >= kBlockSize && lanes.add<true>(block)) [[likely]] {
+        // Four terms above the tolerance watched (|a / k| > e: see
+        // term_exceeds), each changing s1, none of them term n: nothing for
+        // the watch or the early end to see.
+        if (n - i >= kBlockSize && all_lanes(_mm256_cmp_pd(magnitude(block.quotients), limit, _CMP_GT_OQ)) &&
+            lanes.add<true>(block)) [[likely]] {
             end.after_changes();
         } else {
             lanes.store(s1);
             const Terms t(block);
             for (int j = 0; j < kBlockSize; ++j) {
-                if (n_term_step<Product>(s1, end, t.quotient[j], t.power[j], i + j, t.divisor[j], n))
-                    return s1.value();
+                if (walk_step<Product>(s1, end, watch, t.quotient[j], t.power[j], i + j, t.divisor[j], n)) {
+                    end_walk(walk, s1, powers.step(), t.power[j], i + j);
+                    return walk;
+                }
             }
             lanes.load(s1);
+            limit = splat(watch.limit());
         }
         block = next;
     }
