@@ -78,7 +78,7 @@ public:
     // block's last power. The four binary64 products are kept when each
     // passes the test of PowerStep::next, made on all four at once, or the
     // same test for small products; a block with a product that fails both
-    // (near a midpoint, or subnormal) is formed one power at a time.
+    // (near a midpoint) is formed one power at a time.
     void follow(Block& b, double& last) const
     {
         const double p0 = last * factor_;
@@ -119,22 +119,30 @@ private:
         return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
     }
 
-    // The same test for the small products it leaves out, with the errors
-    // scaled by 2^100 to stay normal numbers: exact for every normal product
-    // p, as a * 2^100 and p * 2^100 are exact, the error of a normal product
-    // is a multiple of 2^-1127 (its last place at 2^-1074 or above, times
-    // 2^-53), and 2^100 times it is a normal number or zero, which one fused
-    // operation gives exactly. The margin is scaled alike, (2^b - 2^-1022)
-    // times kPerBinade as in the split form, its one rounding within what
-    // the margin leaves room for: zero or negative for subnormal products
-    // and for those of the lowest binade.
+    // The same test for the small products it leaves out, down to the
+    // subnormal ones and zero, with the errors scaled by 2^100. a * 2^100 and
+    // p * 2^100 are exact (scalings up by a power of two, |a| <= 1), so the
+    // one fused operation gives (P - p) * 2^100 rounded once: off by at most
+    // 2^-53 of itself, or by 2^-1075 where it is subnormal, far below the
+    // 2^-12 ulp(p) * 2^100 >= 2^-986 that the margin leaves room for. For a
+    // normal p the margin is that of PowerStep, scaled. Below 2^-1021 the
+    // binary64 values are 2^-1074 apart on both sides of 2^-1022 (the lowest
+    // binade and the subnormal numbers alike), and the 64-bit rounding of a
+    // P there has a grid of 2^-1086 or finer: a P within
+    // (1/2 - 2^-11) * 2^-1074 of p stays that far from the midpoints on
+    // either side of p, more than their 2^-12 * 2^-1074, so both roundings
+    // give p. A subnormal p or a zero (binade field 0) thus takes the margin
+    // of the lowest binade, 2^-1022 * kPerBinade: a P below it rounds to the
+    // zero of its own sign, which is the sign of p. The margin is formed
+    // exactly: a power of two times kPerBinade.
     bool small_exact_enough(__m256d before, __m256d products) const
     {
         const __m256d scale = splat(0x1p100);
         const __m256d error =
             _mm256_fmsub_pd(_mm256_mul_pd(before, scale), splat(factor_), _mm256_mul_pd(products, scale));
+        const __m256d lowest_binade = splat(0x1p-1022);
         const __m256d margin =
-            _mm256_fmadd_pd(binade(products), splat(kPerBinade * 0x1p100), splat(-0x1p-922 * kPerBinade));
+            _mm256_mul_pd(_mm256_max_pd(binade(products), lowest_binade), splat(kPerBinade * 0x1p100));
         return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
     }
 
