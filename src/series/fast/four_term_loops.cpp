@@ -159,32 +159,30 @@ private:
     double factor_;
 };
 
-// The running sum's state in vector registers, all four lanes alike, while
-// blocks of four terms go into it; the RunningSum holds it between.
+// The running sum's state while blocks of four terms go into it: its offset
+// and span as binary64 numbers (whole numbers below 2^52, exact), and its
+// units on all four lanes; the RunningSum holds it between.
 class SumLanes {
 public:
     explicit SumLanes(const RunningSum& s) { load(s); }
 
     void load(const RunningSum& s)
     {
-        // offset() is below 2^52 as a signed number, exact in binary64.
-        offset_ = splat(static_cast<double>(static_cast<std::int64_t>(s.offset())));
+        offset_ = static_cast<double>(static_cast<std::int64_t>(s.offset()));
         units_ = splat(s.units());
-        span_ = splat(static_cast<double>(s.span()));
+        span_ = static_cast<double>(s.span());
     }
 
-    void store(RunningSum& s) const
-    {
-        s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(_mm256_cvtsd_f64(offset_))));
-    }
+    void store(RunningSum& s) const { s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(offset_))); }
 
-    // Adds the four terms of b when RunningSum's test for large terms
-    // (add_large with the fused distance, whose argument holds for any term
-    // below 2^51 units) takes each of them in turn; true then. False, with
-    // nothing changed, when any of them needs a single step; with
-    // each_changes also unless every term changes the sum.
+    // Adds the four terms of b when allowed, each lane of also is set and
+    // RunningSum's test for large terms (add_large with the fused distance,
+    // whose argument holds for any term below 2^51 units) takes each of them
+    // in turn; true then. False, with nothing changed, when any of them
+    // needs a single step; with each_changes also unless every term changes
+    // the sum. (One branch for all the tests of the block.)
     template <bool each_changes>
-    bool add(const Block& b)
+    bool add(const Block& b, __m256d also, bool allowed)
     {
         const __m256d high = _mm256_mul_pd(b.quotients, units_);
         const __m256d shift = splat(RunningSum::kRoundingShift);
@@ -194,24 +192,29 @@ public:
         const __m256d largest = splat(RunningSum::kLargestHigh);
         __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), largest, _CMP_LT_OQ),
                                       _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
-        const __m256d zero = _mm256_setzero_pd();
-        if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, zero, _CMP_NEQ_OQ));
-        // The offset after each term: prefix sums of the m, exact (whole
-        // numbers of at most 2^53), each of which must stay in the binade.
-        __m256d moved = _mm256_add_pd(m, _mm256_blend_pd(_mm256_permute4x64_pd(m, 0x90), zero, 0x1));
-        moved = _mm256_add_pd(moved, _mm256_blend_pd(_mm256_permute4x64_pd(moved, 0x40), zero, 0x3));
-        const __m256d at = _mm256_add_pd(moved, offset_);
-        taken = _mm256_and_pd(taken, _mm256_and_pd(_mm256_cmp_pd(at, zero, _CMP_GE_OQ),
-                                                   _mm256_cmp_pd(at, span_, _CMP_LT_OQ)));
-        if (!all_lanes(taken)) return false;
-        offset_ = _mm256_permute4x64_pd(at, 0xFF);
+        if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+        taken = _mm256_and_pd(taken, also);
+        // Each sum on the way must stay in the binade (0 <= offset < span).
+        // The magnitudes of the powers never grow and the indices do, so
+        // neither do those of the quotients (rounded monotonically), of high
+        // (scaled exactly) or of m (rounded to nearest, the same way for both
+        // signs): |m_j| <= |m_0|, and every partial sum of the four m is
+        // within 4 |m_0| of zero. A block with that much room on both sides
+        // stays in the binade after each of its terms.
+        const double room = 4 * std::fabs(_mm256_cvtsd_f64(m));
+        const bool fits = (room <= offset_) & (offset_ + room < span_);
+        if (!(all_lanes(taken) & fits & allowed)) return false;
+        // The four m added in pairs, then to the offset: whole numbers,
+        // |m| < 2^51, and the result in the binade, so each sum is exact.
+        const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
+        offset_ += _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
         return true;
     }
 
 private:
-    __m256d offset_;
+    double offset_;
     __m256d units_;
-    __m256d span_;
+    double span_;
 };
 
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
@@ -242,8 +245,8 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
         // Four terms above the tolerance watched (|a / k| > e: see
         // term_exceeds), each changing s1, none of them term n: nothing for
         // the watch or the early end to see.
-        if (n - i >= kBlockSize && all_lanes(_mm256_cmp_pd(magnitude(block.quotients), limit, _CMP_GT_OQ)) &&
-            lanes.add<true>(block)) [[likely]] {
+        const __m256d above = _mm256_cmp_pd(magnitude(block.quotients), limit, _CMP_GT_OQ);
+        if (lanes.add<true>(block, above, n - i >= kBlockSize)) [[likely]] {
             end.after_changes();
         } else {
             lanes.store(s1);
@@ -279,8 +282,8 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         // Four terms the loop takes (|a / k| > e: see term_exceeds),
         // with no check of the term index due among them.
         const bool check_due = (k & kIndexCheckMask) > kIndexCheckMask - kBlockSize;
-        if (!check_due && all_lanes(_mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ)) &&
-            lanes.add<false>(block)) [[likely]] {
+        const __m256d above = _mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ);
+        if (lanes.add<false>(block, above, !check_due)) [[likely]] {
             k += kBlockSize;
         } else {
             lanes.store(sum);
