@@ -185,8 +185,10 @@ public:
     bool add(const Block& b, __m256d also, bool allowed)
     {
         const __m256d high = _mm256_mul_pd(b.quotients, units_);
-        const __m256d shift = splat(RunningSum::kRoundingShift);
-        const __m256d m = _mm256_sub_pd(_mm256_add_pd(high, shift), shift);
+        // The integer nearest to high, ties to even: what adding and taking
+        // off RunningSum::kRoundingShift gives for |high| < 2^51, in one
+        // instruction.
+        const __m256d m = _mm256_round_pd(high, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         const __m256d g = _mm256_fnmadd_pd(m, b.divisors, _mm256_mul_pd(b.powers, units_));
         const __m256d tie = _mm256_mul_pd(splat(RunningSum::kTieDistance), b.divisors);
         const __m256d largest = splat(RunningSum::kLargestHigh);
