@@ -203,7 +203,7 @@ public:
         // signs): |m_j| <= |m_0|, and every partial sum of the four m is
         // within 4 |m_0| of zero. A block with that much room on both sides
         // stays in the binade after each of its terms.
-        const double room = 4 * std::fabs(_mm256_cvtsd_f64(m));
+        const double room = 4 * _mm256_cvtsd_f64(magnitude(m));
         const bool fits = (room <= offset_) & (offset_ + room < span_);
         if (!(all_lanes(taken) & fits & allowed)) return false;
         // The four m added in pairs, then to the offset: whole numbers,
