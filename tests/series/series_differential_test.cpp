@@ -382,6 +382,34 @@ TEST_F(SeriesDifferentialTest, PowersThroughTheLowestBinades)
         EXPECT_FALSE(expect_same_continuation(x, 0x1p-1074, ToleranceState{0.0, x, 1}).faulted);
 }
 
+// Powers from 2^-1010 on whose product, at one step, lies so close to a
+// midpoint between two binary64 values that the 64-bit rounding lands on
+// it and the tie goes to the even neighbour, not to the nearest one: in the
+// lowest normal binades, and for 0x1.feb587fbe1961p-1 in the subnormal
+// range (x found by a search with exact rational arithmetic). E ends the
+// loop at that power (a power one unit off would merge back into the
+// program's a few steps later), from starts that put it in each lane of a
+// block of four.
+TEST_F(SeriesDifferentialTest, PowersAtAMidpointInTheLowestBinades)
+{
+    for (const double x : {0x1.fa6005905c7f6p-1, 0x1.feb587fbe1961p-1, 0x1.ed904eb065bddp-1, 0x1.ff4d55f7ea0bfp-1,
+                           0x1.e29161d1e8e99p-1, 0x1.f8663cb0855d8p-1}) {
+        std::vector<double> powers = {0x1p-1010};
+        while (powers.size() < 5000 && step::next_power(powers.back(), x) == powers.back() * -x)
+            powers.push_back(step::next_power(powers.back(), x));
+        ASSERT_LT(powers.size(), 5000U) << x;
+        const double tricky = step::next_power(powers.back(), x);
+        for (std::size_t start = 0; start < 4; ++start) {
+            const std::int32_t k = 1000 + static_cast<std::int32_t>(start);
+            const std::int32_t at = 1000 + static_cast<std::int32_t>(powers.size());
+            const double e = std::nextafter(step::term(tricky, at).abs().store(), 1.0);
+            const Outcome end = expect_same_continuation(x, e, ToleranceState{0.5, powers[start], k});
+            EXPECT_EQ(end.state.k, at);
+            EXPECT_EQ(bits(end.state.a), bits(tricky));
+        }
+    }
+}
+
 // Sums that reach or cross the edge of their binade, or a tie between two
 // binary64 values: states made up so that one term lands there, after which
 // x = 1e-20 makes every later term negligible. Terms are given in units in
