@@ -1,6 +1,16 @@
 #include "console/console.h"
 
+#include "console/failure.h"
+#include "extended/processor.h"
+
 namespace lnseries {
+namespace {
+
+// Ctrl+Z: the end of the input wherever it stands; it is not consumed, and
+// nothing behind it is read.
+constexpr unsigned char kEndOfInputByte = 26;
+
+} // namespace
 
 std::uint32_t Console::take_pending()
 {
@@ -86,7 +96,7 @@ int Console::next()
     if (input_ended_) return kEndOfInput;
     if (in_pos_ == in_len_ && !fill_input()) return kEndOfInput;
     const auto c = static_cast<unsigned char>(in_buf_[in_pos_]);
-    if (c == 26) {
+    if (c == kEndOfInputByte) {
         input_ended_ = true;
         return kEndOfInput;
     }
@@ -99,6 +109,13 @@ void Console::put_back()
 {
     if (can_put_back_) --in_pos_;
     can_put_back_ = false;
+}
+
+[[gnu::noinline]] void io_check(Console& console)
+{
+    const std::uint32_t code = console.take_pending();
+    if (code == 0) return;
+    throw io_failure(code, LNSERIES_CALLER_ADDRESS());
 }
 
 } // namespace lnseries

@@ -68,4 +68,9 @@ private:
     std::size_t in_len_ = 0;
 };
 
+// The input/output check after a console statement: returns when no code is
+// pending, else takes the code and throws the EInOutError Failure (from
+// console/failure.h), located just after the call of the check.
+void io_check(Console& console);
+
 } // namespace lnseries

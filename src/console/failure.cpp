@@ -1,15 +1,18 @@
 #include "console/failure.h"
 
+#include "console/console.h"
+#include "extended/numeric_fault.h"
+#include "extended/processor.h"
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace lnseries {
 namespace {
 
-std::uintptr_t caller_address(const void* return_address)
-{
-    return reinterpret_cast<std::uintptr_t>(return_address);
-}
+// The code of a failed write to a disk file. The console never sets it (a
+// full disk comes as the system's kErrorDiskFull), but a code keeps its
+// message wherever it comes from.
+constexpr std::uint32_t kCodeDiskWrite = 101;
 
 const char* fault_class(Fault f)
 {
@@ -38,28 +41,22 @@ const char* fault_message(Fault f)
 {
     const std::uint32_t code = console.take_pending();
     if (code == 0) return false;
-    failure = io_failure(code, caller_address(__builtin_return_address(0)));
+    failure = io_failure(code, LNSERIES_CALLER_ADDRESS());
     return true;
 }
 
 } // namespace
 
-void end_process(System& system, int code)
-{
-    system.exit_process(code);
-    std::abort();
-}
-
 std::string io_error_message(std::uint32_t code)
 {
     switch (code) {
-    case 2: return "File not found";
-    case 3: return "Invalid filename";
-    case 4: return "Too many open files";
-    case 5: return "File access denied";
-    case 100: return "Read beyond end of file";
-    case 101: return "Disk full";
-    case 106: return "Invalid numeric input";
+    case kErrorFileNotFound: return "File not found";
+    case kErrorPathNotFound: return "Invalid filename";
+    case kErrorTooManyOpenFiles: return "Too many open files";
+    case kErrorAccessDenied: return "File access denied";
+    case kCodeEndOfFile: return "Read beyond end of file";
+    case kCodeDiskWrite: return "Disk full";
+    case kCodeInvalidNumber: return "Invalid numeric input";
     default: return "I/O error " + std::to_string(code);
     }
 }
@@ -72,13 +69,6 @@ Failure io_failure(std::uint32_t code, std::uintptr_t address)
 Failure fault_failure(const NumericFault& fault)
 {
     return Failure{fault_class(fault.fault), fault_message(fault.fault), fault.address};
-}
-
-[[gnu::noinline]] void io_check(Console& console)
-{
-    const std::uint32_t code = console.take_pending();
-    if (code == 0) return;
-    throw io_failure(code, caller_address(__builtin_return_address(0)));
 }
 
 std::string compose_report(const Failure& failure, std::string_view module, std::uintptr_t image_base)

@@ -2,14 +2,14 @@
 // error before the process ends with exit code 1.
 #pragma once
 
-#include "console/console.h"
-#include "extended/numeric_fault.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lnseries {
+
+class Console;
+struct NumericFault;
 
 struct Failure {
     std::string class_name;
@@ -22,11 +22,6 @@ std::string io_error_message(std::uint32_t code);
 
 Failure io_failure(std::uint32_t code, std::uintptr_t address);
 Failure fault_failure(const NumericFault& fault);
-
-// The input/output check after a console statement: returns when no code is
-// pending, else takes the code and throws the EInOutError Failure, located
-// just after the call of the check.
-void io_check(Console& console);
 
 // "Exception <class> in module <module> at <offset>.\r\n<message><mark>\r\n",
 // the offset as 8 uppercase hexadecimal digits, the end mark "." unless the

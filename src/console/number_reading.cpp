@@ -1,5 +1,6 @@
 #include "console/number_reading.h"
 
+#include "console/console.h"
 #include "extended/pow10.h"
 
 #include <algorithm>

@@ -3,15 +3,17 @@
 // an input line is discarded.
 #pragma once
 
-#include "console/console.h"
 #include "extended/extended.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lnseries {
+
+class Console;
 
 inline constexpr std::size_t kRealTokenLimit = 64;
 inline constexpr std::size_t kIntegerTokenLimit = 32;

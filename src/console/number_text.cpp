@@ -10,14 +10,26 @@ namespace {
 
 constexpr std::uint64_t kCarryPlace = 1000000000000000000ULL; // 10^18
 
-// The decimal digits of a magnitude scaled below 16: d[0] is the carry
-// place, d[1..18] the 18 digits of m rounded to 17 decimal places; every
+// The digit string: the carry place, then the 18 digits of a magnitude below
+// 16 rounded to 17 decimal places.
+constexpr int kStringDigits = 18;
+constexpr int kScaledDecimals = 17;
+
+// The exponent form: the sign place, n digits with a point behind the first,
+// "E", the exponent's sign and its four digits: n + 8 characters, with n from
+// 2 to 18.
+constexpr int kExponentDigits = 4;
+constexpr int kExponentFormExtra = 8;
+constexpr int kFewestSignificant = 2;
+
+// The decimal digits of a magnitude scaled below 16: place[0] is the carry
+// place, place[1..18] the 18 digits of m rounded to 17 decimal places; every
 // place behind them is a zero.
 struct Digits {
-    std::array<char, 20> d{};
-    int exponent = 0; // decimal exponent of digits[1]
+    std::array<char, 1 + kStringDigits> place{};
+    int exponent = 0; // decimal exponent of place[1]
 
-    bool carry() const { return d[0] == 1; }
+    bool carry() const { return place[0] == 1; }
 };
 
 // Divides or multiplies m by powers of ten until 2^0 <= m < 2^4; t is
@@ -36,34 +48,36 @@ int scale_below_sixteen(Extended& m)
 
 Digits digits_of(Extended m, int exponent)
 {
-    Digits g;
-    g.exponent = exponent;
-    std::uint64_t p = (m * pow10_factor(17)).round_to_uint64();
+    Digits digits;
+    digits.exponent = exponent;
+    std::uint64_t p = (m * pow10_factor(kScaledDecimals)).round_to_uint64();
     if (p >= kCarryPlace) {
-        g.d[0] = 1;
+        digits.place[0] = 1;
         p -= kCarryPlace;
     }
-    for (int i = 18; i >= 1; --i, p /= 10) g.d[static_cast<std::size_t>(i)] = static_cast<char>(p % 10);
-    return g;
+    for (auto i = static_cast<std::size_t>(kStringDigits); i >= 1; --i, p /= 10) {
+        digits.place[i] = static_cast<char>(p % 10);
+    }
+    return digits;
 }
 
 // Keeps n digits behind the carry place, rounding half up on digit n + 1
 // alone; from 18 digits on nothing is rounded.
-void cut(Digits& g, int n)
+void round_to_places(Digits& digits, int n)
 {
-    if (n >= 18) return;
+    if (n >= kStringDigits) return;
     const auto un = static_cast<std::size_t>(n);
-    const bool up = g.d[un + 1] >= 5;
-    std::fill(g.d.begin() + static_cast<std::ptrdiff_t>(un) + 1, g.d.end(), char{0});
+    const bool up = digits.place[un + 1] >= 5;
+    std::fill(digits.place.begin() + static_cast<std::ptrdiff_t>(un) + 1, digits.place.end(), char{0});
     for (std::size_t i = un; up; --i) {
-        if (++g.d[i] < 10) break;
-        g.d[i] = 0;
+        if (++digits.place[i] < 10) break;
+        digits.place[i] = 0;
     }
 }
 
-char digit(const Digits& g, int i)
+char digit(const Digits& digits, int i)
 {
-    return i > 18 ? '0' : static_cast<char>('0' + g.d[static_cast<std::size_t>(i)]);
+    return i > kStringDigits ? '0' : static_cast<char>('0' + digits.place[static_cast<std::size_t>(i)]);
 }
 
 std::string pad(std::string text, int width)
@@ -75,35 +89,36 @@ std::string pad(std::string text, int width)
 std::string fixed_text(bool negative, Extended m, int decimals)
 {
     const int e = m >= Extended::from_int32(10) ? scale_below_sixteen(m) : 0;
-    Digits g = digits_of(m, e);
+    Digits digits = digits_of(m, e);
     const int integers = e + 1;
-    cut(g, integers + decimals);
+    round_to_places(digits, integers + decimals);
     std::string text = negative ? "-" : "";
-    const int first = g.carry() ? 0 : 1;
-    for (int i = first; i <= integers; ++i) text += digit(g, i);
+    const int first = digits.carry() ? 0 : 1;
+    for (int i = first; i <= integers; ++i) text += digit(digits, i);
     if (decimals > 0) {
         text += '.';
-        for (int i = integers + 1; i <= integers + decimals; ++i) text += digit(g, i);
+        for (int i = integers + 1; i <= integers + decimals; ++i) text += digit(digits, i);
     }
     return text;
 }
 
 std::string exponent_text(bool negative, Extended m, int width)
 {
-    const int n = std::max(2, std::min(18, width - 8));
+    const int n = std::max(kFewestSignificant, std::min(kStringDigits, width - kExponentFormExtra));
     const int e = scale_below_sixteen(m);
-    Digits g = digits_of(m, e);
-    cut(g, n);
-    const int first = g.carry() ? 0 : 1;
-    const int exponent = g.exponent + (g.carry() ? 1 : 0);
-    std::string text(static_cast<std::size_t>(std::max(0, width - n - 8)), ' ');
+    Digits digits = digits_of(m, e);
+    round_to_places(digits, n);
+    const int first = digits.carry() ? 0 : 1;
+    const int exponent = digits.exponent + (digits.carry() ? 1 : 0);
+    std::string text(static_cast<std::size_t>(std::max(0, width - n - kExponentFormExtra)), ' ');
     text += negative ? '-' : ' ';
-    text += digit(g, first);
+    text += digit(digits, first);
     text += '.';
-    for (int i = first + 1; i < first + n; ++i) text += digit(g, i);
+    for (int i = first + 1; i < first + n; ++i) text += digit(digits, i);
     text += exponent < 0 ? "E-" : "E+";
     const std::string magnitude = std::to_string(exponent < 0 ? -exponent : exponent);
-    text += std::string(4 - std::min<std::size_t>(4, magnitude.size()), '0') + magnitude;
+    constexpr auto kWidth = static_cast<std::size_t>(kExponentDigits);
+    text += std::string(kWidth - std::min(kWidth, magnitude.size()), '0') + magnitude;
     return text;
 }
 

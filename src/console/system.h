@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 namespace lnseries {
@@ -17,7 +18,12 @@ enum class FileType { unknown = 0, disk = 1, character = 2, pipe = 3 };
 
 using Handle = std::intptr_t;
 
-// System error numbers, the same on every platform.
+// System error numbers, the same on every platform. The first three come
+// only from opening a file, which the console never does; the failure
+// report still has their messages.
+inline constexpr std::uint32_t kErrorFileNotFound = 2;
+inline constexpr std::uint32_t kErrorPathNotFound = 3;
+inline constexpr std::uint32_t kErrorTooManyOpenFiles = 4;
 inline constexpr std::uint32_t kErrorAccessDenied = 5;
 inline constexpr std::uint32_t kErrorInvalidHandle = 6;
 inline constexpr std::uint32_t kErrorNotEnoughMemory = 8;
@@ -61,7 +67,11 @@ public:
 };
 
 // Ends the process through the system with the exit code.
-[[noreturn]] void end_process(System& system, int code);
+[[noreturn]] inline void end_process(System& system, int code)
+{
+    system.exit_process(code);
+    std::abort();
+}
 
 // The platform of this build; prepared for the run by prepare_process().
 System& host_system();

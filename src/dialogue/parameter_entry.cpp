@@ -1,9 +1,11 @@
 #include "dialogue/parameter_entry.h"
 
+#include "console/console.h"
 #include "console/failure.h"
 #include "console/number_reading.h"
 #include "dialogue/texts.h"
 #include "extended/numeric_fault.h"
+#include "extended/processor.h"
 
 #include <cmath>
 #include <string_view>
@@ -11,40 +13,40 @@
 namespace lnseries {
 namespace {
 
-void prompt(Console& console, std::string_view text)
-{
-    console.write(text);
-    console.end_of_statement();
-    io_check(console);
-}
-
 // The store of a typed real into x or E: beyond the binary64 range it
 // overflows; an infinite value is stored as it is.
-double store_typed(Extended v)
+double read_stored_real(Console& console)
 {
-    const double d = v.store();
-    if (std::isinf(d) && !v.is_inf()) raise_fault(Fault::overflow);
-    return d;
+    const Extended v = read_real(console);
+    const double stored = v.store();
+    check_overflow(v.is_inf(), std::isinf(stored));
+    return stored;
 }
 
-// A value out of range at end of input would bring the same prompt back for
-// ever: the run ends instead.
 [[gnu::noinline]] void end_if_input_ended(Console& console)
 {
-    if (console.at_end()) {
-        throw io_failure(kCodeEndOfFile, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
-    }
+    if (console.at_end()) throw io_failure(kCodeEndOfFile, LNSERIES_CALLER_ADDRESS());
 }
 
-double enter_real(Console& console, std::string_view text, bool (*in_range)(double), bool may_end)
+// One prompt, repeated until the value read is in range: the prompt
+// statement, the read statement (the number, its store, the rest of the
+// line), each followed by the check.
+template <class Value, class Read, class InRange>
+Value enter(Console& console, std::string_view text, Read read, InRange in_range)
 {
     for (;;) {
-        prompt(console, text);
-        const double v = store_typed(read_real(console));
+        console.write(text);
+        console.end_of_statement();
+        io_check(console);
+        const Value v = read(console);
         read_line(console);
         io_check(console);
         if (in_range(v)) return v;
-        if (may_end) end_if_input_ended(console);
+        // Once input has ended every read gives 0. Where 0 is in range the
+        // next round accepts it; where it is not, the prompt would come back
+        // for ever, and the run ends instead: only then, and only once input
+        // has ended.
+        if (!in_range(Value{0})) end_if_input_ended(console);
     }
 }
 
@@ -52,24 +54,17 @@ double enter_real(Console& console, std::string_view text, bool (*in_range)(doub
 
 double enter_x(Console& console)
 {
-    return enter_real(console, texts::kPromptX, [](double x) { return x > -1.0 && x < 1.0; }, false);
+    return enter<double>(console, texts::kPromptX, read_stored_real, [](double x) { return x > -1.0 && x < 1.0; });
 }
 
 std::int32_t enter_n(Console& console)
 {
-    for (;;) {
-        prompt(console, texts::kPromptN);
-        const std::int32_t n = read_integer(console);
-        read_line(console);
-        io_check(console);
-        if (n > 0) return n;
-        end_if_input_ended(console);
-    }
+    return enter<std::int32_t>(console, texts::kPromptN, read_integer, [](std::int32_t n) { return n > 0; });
 }
 
 double enter_e(Console& console)
 {
-    return enter_real(console, texts::kPromptE, [](double e) { return e > 0.0 && e < 1.0; }, true);
+    return enter<double>(console, texts::kPromptE, read_stored_real, [](double e) { return e > 0.0 && e < 1.0; });
 }
 
 } // namespace lnseries

@@ -2,11 +2,11 @@
 // range.
 #pragma once
 
-#include "console/console.h"
-
 #include <cstdint>
 
 namespace lnseries {
+
+class Console;
 
 double enter_x(Console& console); // -1 < x < 1
 std::int32_t enter_n(Console& console); // N > 0

@@ -1,6 +1,6 @@
 #include "dialogue/result_report.h"
 
-#include "console/failure.h"
+#include "console/console.h"
 #include "console/number_text.h"
 #include "dialogue/texts.h"
 #include "extended/extended.h"
@@ -15,7 +15,8 @@ constexpr int kCountWidth = 3;
 constexpr int kDeviationWidth = 23;
 constexpr int kExponentForm = -1;
 
-std::string fixed(double v) { return real_text(Extended::from_double(v), 0, kSumDecimals); }
+// A sum or the reference value: the fixed form with no blanks ahead.
+std::string sum_text(double v) { return real_text(Extended::from_double(v), 0, kSumDecimals); }
 
 void write_line(Console& console, const std::string& line)
 {
@@ -34,7 +35,7 @@ void write_header(Console& console)
 
 void write_reference_line(Console& console, double s)
 {
-    write_line(console, std::string(texts::kLabelExact) + fixed(s));
+    write_line(console, std::string(texts::kLabelExact) + sum_text(s));
 }
 
 void write_sum_line(Console& console, std::string_view label, double s, double sum, std::int32_t count,
@@ -42,7 +43,7 @@ void write_sum_line(Console& console, std::string_view label, double s, double s
 {
     const Extended deviation = (Extended::from_double(s) - Extended::from_double(sum)).abs();
     std::string line(label);
-    line += fixed(sum);
+    line += sum_text(sum);
     line += texts::kTerms;
     line += integer_text(count, kCountWidth);
     line += deviation_label;

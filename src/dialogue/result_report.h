@@ -2,12 +2,12 @@
 // followed by the input/output check.
 #pragma once
 
-#include "console/console.h"
-
 #include <cstdint>
 #include <string_view>
 
 namespace lnseries {
+
+class Console;
 
 void write_header(Console& console);
 void write_reference_line(Console& console, double s);

@@ -7,6 +7,7 @@
 #include "dialogue/result_report.h"
 #include "dialogue/texts.h"
 #include "extended/numeric_environment.h"
+#include "extended/numeric_fault.h"
 #include "series/series.h"
 
 namespace lnseries {

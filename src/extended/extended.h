@@ -20,7 +20,7 @@
 //                      unit in the last place; v finite and positive
 //
 // The form is chosen at build time: the x87 hardware where long double is
-// that format; the software form (series/extended_soft.h, SoftExtended)
+// that format; the software form (extended/extended_soft.h, SoftExtended)
 // where it is not, and on x86 with the CMake option LNSERIES_SOFT_EXTENDED.
 // Both give the same bits for every operation; the logarithm of each is
 // within one unit, and the two differ there by one unit for about one value

@@ -31,14 +31,14 @@ Unpacked unpack(SoftExtended v)
 
 SoftExtended default_nan() { return SoftExtended::from_parts(true, kMaxBiasedExponent, kIntegerBit | kQuietBit); }
 
+SoftExtended infinity(bool negative) { return SoftExtended::from_parts(negative, kMaxBiasedExponent, kIntegerBit); }
+
 namespace {
 
 SoftExtended quieted(SoftExtended v)
 {
     return SoftExtended::from_parts(v.sign_bit(), kMaxBiasedExponent, v.significand() | kQuietBit);
 }
-
-SoftExtended infinity(bool negative) { return SoftExtended::from_parts(negative, kMaxBiasedExponent, kIntegerBit); }
 
 SoftExtended zero(bool negative) { return SoftExtended::from_parts(negative, 0, 0); }
 

@@ -15,6 +15,8 @@
 // x86; it becomes the program's Extended with LNSERIES_SOFT_EXTENDED.
 #pragma once
 
+#include "extended/encoding.h"
+
 #include <bit>
 #include <cstdint>
 
@@ -32,25 +34,26 @@ public:
         const int biased = static_cast<int>(bits >> 52) & 0x7FF;
         const std::uint64_t mant = bits & ((std::uint64_t{1} << 52) - 1);
         if (biased != 0 && biased != 0x7FF) {
-            return {negative, static_cast<std::uint16_t>(biased - 1023 + 16383), kIntegerBit | mant << 11};
+            return {negative, static_cast<std::uint16_t>(biased - 1023 + encoding::kExponentBias),
+                    encoding::kIntegerBit | mant << 11};
         }
         if (biased == 0x7FF) {
             // A signalling NaN arrives quieted, as the x87 load gives it.
-            return {negative, 0x7FFF, mant == 0 ? kIntegerBit : kIntegerBit | kIntegerBit >> 1 | mant << 11};
+            return {negative, encoding::kMaxBiasedExponent,
+                    encoding::kIntegerBit | (mant == 0 ? 0 : encoding::kQuietBit | mant << 11)};
         }
         return mant == 0 ? SoftExtended(negative, 0, 0) : from_magnitude(negative, -1074 + 63, mant);
     }
     static SoftExtended from_int32(std::int32_t v)
     {
         if (v == 0) return {};
-        const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(v))
-                                              : static_cast<std::uint64_t>(v);
-        return from_magnitude(v < 0, 63, magnitude);
+        return from_magnitude(v < 0, 63, encoding::magnitude(v));
     }
     static constexpr SoftExtended from_parts(bool negative, std::uint16_t biased_exponent,
                                              std::uint64_t significand)
     {
-        return SoftExtended(negative, static_cast<std::uint16_t>(biased_exponent & 0x7FFFU), significand);
+        return SoftExtended(negative, static_cast<std::uint16_t>(biased_exponent & encoding::kMaxBiasedExponent),
+                            significand);
     }
 
     bool sign_bit() const { return negative_; }
@@ -60,16 +63,10 @@ public:
     double store() const;
 
     bool is_zero() const { return exponent_ == 0 && significand_ == 0; }
-    bool is_inf() const { return exponent_ == 0x7FFF && significand_ == kIntegerBit; }
-    bool is_nan() const { return exponent_ == 0x7FFF && significand_ != kIntegerBit; }
+    bool is_inf() const { return exponent_ == encoding::kMaxBiasedExponent && significand_ == encoding::kIntegerBit; }
+    bool is_nan() const { return exponent_ == encoding::kMaxBiasedExponent && significand_ != encoding::kIntegerBit; }
 
-    // Subnormal extended values have no integer bit: their exponent comes
-    // from the highest set bit of the significand.
-    int binary_exponent() const
-    {
-        const int top_bit = 63 - std::countl_zero(significand_);
-        return exponent_ == 0 ? -16445 + top_bit : exponent_ - 16383 - (63 - top_bit);
-    }
+    int binary_exponent() const { return encoding::binary_exponent(exponent_, significand_); }
 
     std::uint64_t round_to_uint64() const;
 
@@ -102,8 +99,6 @@ public:
     friend SoftExtended ln2_times_log2(SoftExtended v);
 
 private:
-    static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-
     enum class Order { less, equal, greater, unordered };
 
     constexpr SoftExtended(bool negative, std::uint16_t exponent, std::uint64_t significand)
@@ -115,7 +110,7 @@ private:
     static constexpr SoftExtended from_magnitude(bool negative, int exponent, std::uint64_t sig)
     {
         const int shift = std::countl_zero(sig);
-        return {negative, static_cast<std::uint16_t>(exponent - shift + 16383), sig << shift};
+        return {negative, static_cast<std::uint16_t>(exponent - shift + encoding::kExponentBias), sig << shift};
     }
 
     static SoftExtended sum(SoftExtended a, SoftExtended b, bool subtract);

@@ -24,7 +24,7 @@ struct Wide {
 constexpr u128 make_u128(std::uint64_t high, std::uint64_t low) { return u128{high} << 64 | low; }
 
 // The constants are checked by the logarithm's reference values
-// (tests/series/ln2_log2_cases.inc, from tools/gen_ln2_log2_cases.py), which
+// (tests/extended/ln2_log2_cases.inc, from tools/gen_ln2_log2_cases.py), which
 // every result must match correctly rounded.
 //
 // ln 2 rounded to 64 bits, as the x87 unit's fldln2 gives it under rounding
@@ -39,8 +39,7 @@ constexpr std::uint64_t kSqrt2Significand = 0xB504F333F9DE6484U;
 Wide wide_from_int(int v)
 {
     if (v == 0) return {false, 0, 0};
-    const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(static_cast<std::int64_t>(v))
-                                          : static_cast<std::uint64_t>(v);
+    const std::uint64_t magnitude = encoding::magnitude(v);
     const int lz = std::countl_zero(magnitude);
     return {v < 0, 63 - lz, u128{magnitude << lz} << 64};
 }
@@ -157,7 +156,7 @@ SoftExtended ln2_times_log2(SoftExtended v)
 {
     const Unpacked u = unpack(v);
     if (u.kind == Kind::nan || u.kind == Kind::unsupported) return nan_result(v, v);
-    if (u.kind == Kind::zero) return SoftExtended::from_parts(true, kMaxBiasedExponent, kIntegerBit);
+    if (u.kind == Kind::zero) return infinity(true);
     if (u.negative) return default_nan();
     if (u.kind == Kind::infinite) return v;
     int exponent = u.exponent;

@@ -1,9 +1,10 @@
 // The pieces the software extended form is built from: a value taken apart
 // into class, sign, exponent and a normalised significand, and the one
 // rounding that turns an exact (or sticky-marked) result back into an 80-bit
-// value. Internal to src/series/extended_soft*.cpp.
+// value. Internal to src/extended/extended_soft*.cpp.
 #pragma once
 
+#include "extended/encoding.h"
 #include "extended/extended_soft.h"
 #include "extended/uint128.h"
 
@@ -11,10 +12,10 @@
 
 namespace lnseries::soft {
 
-inline constexpr int kExponentBias = 16383;
-inline constexpr std::uint16_t kMaxBiasedExponent = 0x7FFF;
-inline constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
-inline constexpr std::uint64_t kQuietBit = std::uint64_t{1} << 62;
+using encoding::kExponentBias;
+using encoding::kIntegerBit;
+using encoding::kMaxBiasedExponent;
+using encoding::kQuietBit;
 
 enum class Kind { zero, finite, infinite, nan, unsupported };
 
@@ -31,6 +32,8 @@ Unpacked unpack(SoftExtended v);
 
 // The x87 default NaN, the result of an invalid operation.
 SoftExtended default_nan();
+
+SoftExtended infinity(bool negative);
 
 // The NaN result of an operation with a NaN or unsupported operand.
 SoftExtended nan_result(SoftExtended a, SoftExtended b);

@@ -4,6 +4,7 @@
 // rounds exactly as the program needs.
 #pragma once
 
+#include "extended/encoding.h"
 #include "extended/processor.h"
 
 #include <bit>
@@ -33,7 +34,7 @@ public:
     {
         unsigned char bytes[sizeof(long double)] = {};
         std::uint16_t top = static_cast<std::uint16_t>((negative ? 0x8000U : 0U) |
-                                                       (biased_exponent & 0x7FFFU));
+                                                       (biased_exponent & encoding::kMaxBiasedExponent));
         std::memcpy(bytes, &significand, 8);
         std::memcpy(bytes + 8, &top, 2);
         long double v;
@@ -42,7 +43,7 @@ public:
     }
 
     bool sign_bit() const { return std::signbit(v_); }
-    std::uint16_t biased_exponent() const { return static_cast<std::uint16_t>(top() & 0x7FFFU); }
+    std::uint16_t biased_exponent() const { return static_cast<std::uint16_t>(top() & encoding::kMaxBiasedExponent); }
     std::uint64_t significand() const
     {
         std::uint64_t sig;
@@ -56,14 +57,7 @@ public:
     bool is_inf() const { return std::isinf(v_); }
     bool is_nan() const { return std::isnan(v_); }
 
-    // Subnormal extended values have no integer bit: their exponent comes
-    // from the highest set bit of the significand.
-    int binary_exponent() const
-    {
-        const int biased = biased_exponent();
-        const int top_bit = 63 - std::countl_zero(significand());
-        return biased == 0 ? -16445 + top_bit : biased - 16383 - (63 - top_bit);
-    }
+    int binary_exponent() const { return encoding::binary_exponent(biased_exponent(), significand()); }
 
     std::uint64_t round_to_uint64() const
     {

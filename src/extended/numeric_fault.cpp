@@ -1,10 +1,12 @@
 #include "extended/numeric_fault.h"
 
+#include "extended/processor.h"
+
 namespace lnseries {
 
 [[gnu::noinline]] void raise_fault(Fault fault)
 {
-    throw NumericFault{fault, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0))};
+    throw NumericFault{fault, LNSERIES_CALLER_ADDRESS()};
 }
 
 } // namespace lnseries

@@ -23,4 +23,11 @@ struct NumericFault {
 // Throws NumericFault with the caller's return address as its location.
 [[noreturn]] void raise_fault(Fault fault);
 
+// An operation or a store whose result is infinite although its operand was
+// not has overflowed: raises the overflow fault.
+inline void check_overflow(bool operand_is_inf, bool result_is_inf)
+{
+    if (result_is_inf && !operand_is_inf) raise_fault(Fault::overflow);
+}
+
 } // namespace lnseries

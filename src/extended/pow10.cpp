@@ -3,7 +3,6 @@
 #include "extended/numeric_fault.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 
 namespace lnseries {
@@ -21,7 +20,7 @@ Extended factor(const Pow10Entry& e) { return Extended::from_parts(false, e.bias
 Extended apply(Extended v, const Pow10Entry& e, bool multiply)
 {
     const Extended r = multiply ? v * factor(e) : v / factor(e);
-    if (r.is_inf() && !v.is_inf()) raise_fault(Fault::overflow);
+    check_overflow(v.is_inf(), r.is_inf());
     return r;
 }
 

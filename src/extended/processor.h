@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 // LNSERIES_X86: an x86 processor, 32 or 64 bits (the x87 unit; AVX2 and
 // fused multiply-add where the processor has them, tested at run time).
@@ -32,6 +33,12 @@
 #define LNSERIES_BEGIN_AVX2_FMA _Pragma("GCC push_options") _Pragma("GCC target(\"avx2,fma\")")
 #define LNSERIES_END_AVX2_FMA _Pragma("GCC pop_options")
 #endif
+
+// The code address just after the call of the function that uses it: the
+// location of a failure that the function raises for its caller. That
+// function must not be inlined ([[gnu::noinline]]), or the address would be
+// its caller's return address instead.
+#define LNSERIES_CALLER_ADDRESS() (reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)))
 
 namespace lnseries::processor {
 

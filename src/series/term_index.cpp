@@ -1,6 +1,5 @@
 #include "series/term_index.h"
 
-#include "extended/numeric_fault.h"
 #include "series/extended_steps.h"
 
 #include <cmath>
@@ -44,12 +43,6 @@ bool stuck_past_last_index(double a, double e)
 }
 
 } // namespace
-
-std::int32_t next_term_index(std::int32_t k)
-{
-    if (k == kLastTermIndex) raise_fault(Fault::integer_overflow);
-    return k + 1;
-}
 
 // Each stored power is the exact |a| * |x| rounded to 64 and to 53 bits;
 // while that product is normal it loses at most a factor

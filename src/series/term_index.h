@@ -5,6 +5,8 @@
 // every kIndexCheckMask + 1 terms within it.
 #pragma once
 
+#include "extended/numeric_fault.h"
+
 #include <cstdint>
 #include <limits>
 
@@ -14,7 +16,11 @@ inline constexpr std::int32_t kLastTermIndex = std::numeric_limits<std::int32_t>
 
 // The index after k, the term at k having been added; raises
 // Fault::integer_overflow when k is the last index and the loop goes on.
-std::int32_t next_term_index(std::int32_t k);
+inline std::int32_t next_term_index(std::int32_t k)
+{
+    if (k == kLastTermIndex) [[unlikely]] raise_fault(Fault::integer_overflow);
+    return k + 1;
+}
 
 // True when every term from the k-th to the last is certain to be greater
 // than e in magnitude, a being the stored k-th power (|x| < 1, |a| <= 1,

@@ -1,7 +1,9 @@
 // The failure report: its text, the input/output check, and the write-out of
 // buffered output ahead of it.
+#include "console/console.h"
 #include "console/failure.h"
 #include "console/fake_system.h"
+#include "extended/numeric_fault.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // The reading rules: real and integer tokens, token limits, skipping, and
 // the line read.
+#include "console/console.h"
 #include "console/fake_system.h"
 #include "console/number_reading.h"
 #include "extended/numeric_environment.h"
