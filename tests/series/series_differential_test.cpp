@@ -255,7 +255,7 @@ TEST_F(SeriesDifferentialTest, ToleranceEqualToATerm)
 // at it, between the two ends, at s3's and beyond.
 TEST_F(SeriesDifferentialTest, WalkInEachOrderOfTheEnds)
 {
-    std::vector<double> xs = {0.5, -0.5, 0.98, -0.98, 0.9, 0.1, 0x1p-30, std::nextafter(1.0, 0.0)};
+    std::vector<double> xs = {0.0, -0.0, 0x1p-1074, 0.5, -0.5, 0.98, -0.98, 0.9, 0.1, 0x1p-30, std::nextafter(1.0, 0.0)};
     for (int i = 0; i < 40; ++i) xs.push_back(uniform(-1.0, 1.0));
     for (const double x : xs) {
         const double shortest = std::fabs(x) > 0.999 ? tolerance_for_terms(x, 2000) : 0.0;
