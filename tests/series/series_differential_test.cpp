@@ -234,17 +234,26 @@ TEST_F(SeriesDifferentialTest, ArgumentsFromEveryRegion)
     }
 }
 
+// The magnitude of term j for x in both binary64 forms: the binary64
+// quotient of the stored power, and the extended quotient stored.
+struct TermForms {
+    double once;
+    double stored;
+};
+TermForms term_forms(double x, int j)
+{
+    double a = x;
+    for (int k = 1; k < j; ++k) a = step::next_power(a, x);
+    return {std::fabs(a / j), step::term(a, j).abs().store()};
+}
+
 // E equal to a term, in both binary64 forms of it (the quotient rounded once,
 // and the extended quotient stored), and E / 10 equal to one.
 TEST_F(SeriesDifferentialTest, ToleranceEqualToATerm)
 {
     for (int i = 0; i < 400; ++i) {
         const double x = i % 4 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
-        const int j = between(1, 300);
-        double a = x;
-        for (int k = 1; k < j; ++k) a = step::next_power(a, x);
-        const double once = std::fabs(a / j);
-        const double stored = step::term(a, j).abs().store();
+        const auto [once, stored] = term_forms(x, between(1, 300));
         for (const double e : {once, stored, once * 10, std::nextafter(once, 0.0), std::nextafter(once, 1.0)})
             if (e > 0 && e < 1) expect_same_tolerance_sums(x, e);
     }
@@ -276,15 +285,14 @@ TEST_F(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
     for (int i = 0; i < 150; ++i) {
         const double x = i % 3 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
         const int j = between(2, 300);
-        double a = x;
-        for (int k = 1; k < j; ++k) a = step::next_power(a, x);
-        const double once = std::fabs(a / j);
-        const double stored = step::term(a, j).abs().store();
+        const auto [once, stored] = term_forms(x, j);
         std::vector<double> tolerances = {once, stored};
-        // The E whose reduced tolerance is the term: from 10 times it and
-        // its neighbours.
-        for (double e = std::nextafter(once * 10, 0.0), k = 0; k < 3; ++k, e = std::nextafter(e, 1.0))
-            if (reduced_tolerance(e) == once || reduced_tolerance(e) == stored) tolerances.push_back(e);
+        // The E whose reduced tolerance is the term: 10 times it and its
+        // neighbours.
+        double ten_times = std::nextafter(once * 10, 0.0);
+        for (int next = 0; next < 3; ++next, ten_times = std::nextafter(ten_times, 1.0))
+            if (reduced_tolerance(ten_times) == once || reduced_tolerance(ten_times) == stored)
+                tolerances.push_back(ten_times);
         for (const double e : tolerances)
             for (const std::int32_t n : {j - 1, j, j + 1, 3 * j})
                 if (e > 0 && e < 1) expect_same_sums(x, n, e);
