@@ -4,6 +4,7 @@
 // the failure reports the run can give; standard output has the shape of
 // prompts and report lines; a run with a failure wrote exactly a prefix of
 // what the run without it wrote.
+#include "checks.h"
 #include "input_model.h"
 #include "report_grammar.h"
 
@@ -16,8 +17,6 @@
 #include "extended/numeric_fault.h"
 
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,12 +26,6 @@ namespace {
 
 // Runs with more terms than this are left out: they only take time.
 constexpr std::int64_t kTermBudget = 100000;
-
-[[noreturn]] void fail(const char* what, const std::string& detail = "")
-{
-    std::fprintf(stderr, "dialogue: %s %s\n", what, detail.c_str());
-    std::abort();
-}
 
 struct Faults {
     FileType output = FileType::pipe;
@@ -134,7 +127,7 @@ void check_plain_run(const Outcome& o, const std::optional<Parameters>& p)
 {
     if (o.code != 0 && o.code != 1) fail("exit code", std::to_string(o.code));
     const DialogueShape shape = parse_dialogue(o.out);
-    if (!shape.problem.empty()) fail("output shape:", shape.problem);
+    if (!shape.problem.empty()) fail("output shape", shape.problem);
     if (o.code == 0) {
         if (!o.err.empty()) fail("a report after a complete run");
         if (!p || shape.report_parts != 5) fail("exit 0 without the whole report");
@@ -148,7 +141,7 @@ void check_plain_run(const Outcome& o, const std::optional<Parameters>& p)
     const bool known = is_report(o.err, "EInOutError", "Invalid numeric input.") ||
                        ((at_n || at_e) && is_report(o.err, "EInOutError", "Read beyond end of file.")) ||
                        ((at_x || at_e) && is_report(o.err, "EOverflow", "Floating point overflow."));
-    if (!known) fail("an unexpected failure report:", o.err);
+    if (!known) fail("an unexpected failure report", o.err);
 }
 
 std::string io_message(std::uint32_t code) { return io_error_message(code) + "."; }
@@ -165,13 +158,13 @@ void check_faulted_run(const Outcome& o, const Outcome& plain, const Faults& f)
         fail("output is not a prefix of the run without the fault");
     }
     if (o.write_failed) {
-        if (!is_report(o.err, "EInOutError", io_message(f.write_error))) fail("write failure report:", o.err);
+        if (!is_report(o.err, "EInOutError", io_message(f.write_error))) fail("write failure report", o.err);
         if (f.output != FileType::character && o.out.size() % 128 != 0) fail("a partial buffer before the failure");
     } else {
         const bool known = is_report(o.err, "EInOutError", io_message(f.read_error)) ||
                            is_report(o.err, "EInOutError", "Invalid numeric input.") ||
                            is_report(o.err, "EOverflow", "Floating point overflow.");
-        if (!known) fail("read failure report:", o.err);
+        if (!known) fail("read failure report", o.err);
     }
     if (f.output == FileType::character && !o.out.empty() && !parse_dialogue(o.out).problem.empty()) {
         fail("a console lost part of a statement");

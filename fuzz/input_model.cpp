@@ -1,5 +1,6 @@
 #include "input_model.h"
 
+#include "checks.h"
 #include "console/number_reading.h"
 
 #include <algorithm>
@@ -74,18 +75,7 @@ void InputModel::line()
     }
 }
 
-const char* line_read_difference(Console& console, InputModel& model)
-{
-    model.line();
-    read_line(console);
-    if (console.take_pending() != 0) return "the line read leaves a pending code";
-    const int want = model.peek();
-    const int have = console.next();
-    console.put_back();
-    return want == have ? nullptr : "the read stops at another byte";
-}
-
-void run_read_statements(const std::uint8_t* data, std::size_t size, bool (*statement)(Console&, InputModel&))
+void run_read_statements(const std::uint8_t* data, std::size_t size, ReadStatement read)
 {
     const InputPlan plan = plan_input(data, size, false);
     FuzzSystem system;
@@ -93,7 +83,17 @@ void run_read_statements(const std::uint8_t* data, std::size_t size, bool (*stat
     system.fill_limit = plan.fill_limit;
     Console console(system);
     InputModel model(plan.bytes);
-    while (statement(console, model)) {}
+    while (!model.ended() || !console.at_end()) {
+        const std::optional<std::string> token = read(console, model);
+        if (!token) return;
+        model.line();
+        read_line(console);
+        if (console.take_pending() != 0) fail("the line read leaves a pending code", *token);
+        const int want = model.peek();
+        const int have = console.next();
+        console.put_back();
+        if (want != have) fail("the read stops at another byte", *token);
+    }
 }
 
 } // namespace lnseries::fuzz

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -74,13 +75,14 @@ private:
     bool ended_ = false;
 };
 
-// Runs the line read on the console and on the model: null when it leaves
-// no pending code and both then stand at the same byte, else what differs.
-const char* line_read_difference(Console& console, InputModel& model);
+// One read of a read target, checked against the model: the token it took,
+// or nothing when the run would end at this read.
+using ReadStatement = std::optional<std::string> (*)(Console& console, InputModel& model);
 
 // Runs one read target: standard input planned from the fuzzer's bytes
-// (without repetition), then `statement` until it returns false; each
-// statement checks one read and its line read against the model.
-void run_read_statements(const std::uint8_t* data, std::size_t size, bool (*statement)(Console&, InputModel&));
+// (without repetition), then statements until the input has ended: each is
+// `read` followed by the line read, which must leave no pending code and
+// stop at the byte where the model stops.
+void run_read_statements(const std::uint8_t* data, std::size_t size, ReadStatement read);
 
 } // namespace lnseries::fuzz

@@ -1,23 +1,17 @@
 // The integer read with the line read, from arbitrary standard input: every
 // statement's value, pending code and stop position are checked against the
 // plain input model and a wide-integer reading of the token.
+#include "checks.h"
 #include "input_model.h"
 
 #include "console/number_reading.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 namespace lnseries::fuzz {
 namespace {
-
-[[noreturn]] void fail(const char* what, const std::string& token)
-{
-    std::fprintf(stderr, "integer read: %s (token \"%s\")\n", what, token.c_str());
-    std::abort();
-}
 
 int digit_value(char c, int base)
 {
@@ -56,9 +50,8 @@ std::optional<std::int32_t> expected_integer(const std::string& t)
     return static_cast<std::int32_t>(bits);
 }
 
-bool statement(Console& console, InputModel& model)
+std::optional<std::string> statement(Console& console, InputModel& model)
 {
-    if (model.ended() && console.at_end()) return false;
     const std::string token = model.token(kIntegerTokenLimit);
     const std::int32_t got = read_integer(console);
     const std::uint32_t pending = console.take_pending();
@@ -69,8 +62,7 @@ bool statement(Console& console, InputModel& model)
         std::fprintf(stderr, "got %d want %d pending %u\n", got, *want, pending);
         fail("value differs", token);
     }
-    if (const char* difference = line_read_difference(console, model)) fail(difference, token);
-    return true;
+    return token;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // any integer with any width. Each text is checked against the rules of its
 // form (layout, width, digit count, sign, exponent range) and read back with
 // the C library to check that its digits are those of the value.
+#include "checks.h"
+
 #include "console/number_text.h"
 #include "extended/extended.h"
 #include "extended/numeric_environment.h"
@@ -15,14 +17,6 @@
 
 namespace lnseries::fuzz {
 namespace {
-
-std::string shown;
-
-[[noreturn]] void fail(const char* what, const std::string& text)
-{
-    std::fprintf(stderr, "number text: %s: \"%s\" for %s\n", what, text.c_str(), shown.c_str());
-    std::abort();
-}
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -145,10 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         significand |= 1ULL << 63;
     }
     const Extended v = Extended::from_parts((top & 0x8000) != 0, exponent, significand);
-    const long double hv = v.hardware_value();
+    const long double hv = fuzz::to_long_double(v);
     char name[96];
     std::snprintf(name, sizeof name, "%.21Lg (width %d, decimals %d)", hv, width, decimals);
-    fuzz::shown = name;
+    fuzz::describe_input(name);
 
     fuzz::check_integer(integer, static_cast<std::int8_t>(data[16]));
     const std::string text = real_text(v, width, decimals);

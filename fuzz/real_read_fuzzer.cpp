@@ -1,6 +1,7 @@
 // The real read with the line read, from arbitrary standard input: every
 // statement's token, value, pending code and stop position are checked
 // against the plain input model and the C library's own decimal conversion.
+#include "checks.h"
 #include "input_model.h"
 
 #include "console/number_reading.h"
@@ -16,12 +17,6 @@
 
 namespace lnseries::fuzz {
 namespace {
-
-[[noreturn]] void fail(const char* what, const std::string& token)
-{
-    std::fprintf(stderr, "real read: %s (token \"%s\")\n", what, token.c_str());
-    std::abort();
-}
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -93,14 +88,14 @@ void check_value(const std::string& token, const RealSyntax& syntax, std::option
     }
 }
 
-// One statement: the real read, then the line read; checked against the model.
-bool statement(Console& console, InputModel& model)
+// The real read of one statement, checked against the model (the line read
+// that follows is run_read_statements's).
+std::optional<std::string> statement(Console& console, InputModel& model)
 {
-    if (model.ended() && console.at_end()) return false;
     const std::string token = model.token(kRealTokenLimit);
     std::optional<long double> got;
     try {
-        got = read_real(console).hardware_value();
+        got = to_long_double(read_real(console));
     } catch (const NumericFault& fault) {
         if (fault.fault != Fault::overflow) fail("a fault other than overflow", token);
     }
@@ -113,10 +108,9 @@ bool statement(Console& console, InputModel& model)
     } else {
         if (pending != 0) fail("a number leaves a pending code", token);
         check_value(token, *syntax, got);
-        if (!got) return false; // the run would end here
+        if (!got) return std::nullopt; // the run would end here
     }
-    if (const char* difference = line_read_difference(console, model)) fail(difference, token);
-    return true;
+    return token;
 }
 
 } // namespace

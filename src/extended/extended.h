@@ -4,7 +4,8 @@
 // to a binary64 value. All arithmetic that fixes printed digits goes through
 // this one type.
 //
-// The interface, common to every form of the type:
+// The interface, common to every form of the type (the concept ExtendedForm
+// of extended_form.h):
 //   Extended()                       +0
 //   Extended::from_double(double)    exact widening
 //   Extended::from_int32(int32_t)    exact
@@ -32,3 +33,7 @@
 #else
 #include "extended/extended_x87.h"
 #endif
+
+#include "extended/extended_form.h"
+
+static_assert(lnseries::ExtendedForm<lnseries::Extended>);

@@ -1,5 +1,6 @@
 #include "extended/extended_soft.h"
 
+#include "extended/extended_form.h"
 #include "extended/extended_soft_parts.h"
 #include "extended/processor.h"
 
@@ -8,6 +9,9 @@
 #include <utility>
 
 namespace lnseries {
+
+static_assert(ExtendedForm<SoftExtended>);
+
 namespace soft {
 
 Unpacked unpack(SoftExtended v)

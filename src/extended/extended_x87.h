@@ -86,8 +86,6 @@ public:
         return Extended(r);
     }
 
-    long double hardware_value() const { return v_; }
-
 private:
     explicit Extended(long double v) : v_(v) {}
 

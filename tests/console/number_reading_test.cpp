@@ -3,7 +3,8 @@
 #include "console/console.h"
 #include "console/fake_system.h"
 #include "console/number_reading.h"
-#include "extended/numeric_environment.h"
+#include "extended/extended_bits.h"
+#include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,7 @@
 namespace lnseries::test {
 namespace {
 
-class NumberReadingTest : public ::testing::Test {
-protected:
-    void SetUp() override { load_numeric_environment(); }
-};
-
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+using NumberReadingTest = WithNumericEnvironment;
 
 struct RealCase {
     const char* token;

@@ -1,6 +1,6 @@
 // The integer, fixed and exponent forms.
 #include "console/number_text.h"
-#include "extended/numeric_environment.h"
+#include "extended/numeric_environment_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,7 @@
 namespace lnseries::test {
 namespace {
 
-class NumberTextTest : public ::testing::Test {
-protected:
-    void SetUp() override { load_numeric_environment(); }
-};
+using NumberTextTest = WithNumericEnvironment;
 
 Extended ext(double v) { return Extended::from_double(v); }
 

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <tuple>
+#include <ostream>
+#include <string>
+#include <vector>
 
 namespace lnseries::test {
 namespace {
@@ -33,14 +35,24 @@ std::string printable(const std::string& bytes)
     return out;
 }
 
-class AcceptanceTest : public ::testing::TestWithParam<std::tuple<std::size_t, Output>> {};
+// One acceptance case, by its place in the file (from 0), with standard
+// output through a pipe or into a file.
+struct AcceptanceRun {
+    std::size_t index;
+    Output output;
+
+    std::string name() const { return "case" + std::to_string(index) + (output == Output::pipe ? "_pipe" : "_file"); }
+    friend void PrintTo(const AcceptanceRun& run, std::ostream* os) { *os << run.name(); }
+};
+
+class AcceptanceTest : public ::testing::TestWithParam<AcceptanceRun> {};
 
 TEST_P(AcceptanceTest, MatchesExpectedRun)
 {
-    const auto [index, output] = GetParam();
-    const AcceptanceCase& c = all_cases().at(index);
+    const AcceptanceRun& run = GetParam();
+    const AcceptanceCase& c = all_cases().at(run.index);
     SCOPED_TRACE(c.group + ": " + printable(c.stdin_bytes));
-    const RunResult r = run_program({c.stdin_bytes, Input::pipe, output});
+    const RunResult r = run_program({c.stdin_bytes, Input::pipe, run.output});
     EXPECT_EQ(r.exit_code, c.exit_code);
     const bool accepted = std::find(c.accepted_stdout.begin(), c.accepted_stdout.end(), r.out) !=
                           c.accepted_stdout.end();
@@ -52,20 +64,17 @@ TEST_P(AcceptanceTest, MatchesExpectedRun)
     }
 }
 
-std::vector<std::size_t> case_indices()
+std::vector<AcceptanceRun> all_runs()
 {
-    std::vector<std::size_t> v(all_cases().size());
-    for (std::size_t i = 0; i < v.size(); ++i) v[i] = i;
-    return v;
+    std::vector<AcceptanceRun> runs;
+    for (std::size_t i = 0; i < all_cases().size(); ++i) {
+        for (Output output : {Output::pipe, Output::file}) runs.push_back({i, output});
+    }
+    return runs;
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, AcceptanceTest,
-                         ::testing::Combine(::testing::ValuesIn(case_indices()),
-                                            ::testing::Values(Output::pipe, Output::file)),
-                         [](const auto& info) {
-                             return "case" + std::to_string(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) == Output::pipe ? "_pipe" : "_file");
-                         });
+INSTANTIATE_TEST_SUITE_P(Runs, AcceptanceTest, ::testing::ValuesIn(all_runs()),
+                         [](const auto& info) { return info.param.name(); });
 
 } // namespace
 } // namespace lnseries::test

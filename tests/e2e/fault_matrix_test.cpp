@@ -31,6 +31,8 @@ struct LeavingReader {
     const char* name;
     RunOptions options;
     std::string out; // exactly the bytes the reader took
+
+    friend void PrintTo(const LeavingReader& c, std::ostream* os) { *os << c.name; }
 };
 
 class ReaderLeavesTest : public ::testing::TestWithParam<LeavingReader> {};

@@ -1,14 +1,18 @@
 // Raw bits of extended values for the tests of the extended forms, and the
 // neighbours of a value, so that two results can be compared in units of
-// the last place.
+// the last place; the encoding of a binary64 value, to compare stored
+// results bit for bit.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
 #include <string>
 
 namespace lnseries::test {
+
+inline std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 struct Bits {
     bool negative;

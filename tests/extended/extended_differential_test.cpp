@@ -4,11 +4,11 @@
 // per operation (default 10^6).
 #include "extended/extended.h"
 #include "extended/extended_soft.h"
-#include "extended/numeric_environment.h"
 
 #include "extended/extended_bits.h"
 #include "extended/extended_operands.h"
 #include "extended/ln2_log2_case.h"
+#include "extended/numeric_environment_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +27,7 @@ namespace lnseries {
 namespace {
 
 using test::Bits;
+using test::bits;
 using test::bits_of;
 using test::OperandSource;
 
@@ -48,8 +49,6 @@ Extended hardware(const Bits& b)
 }
 
 SoftExtended software(const Bits& b) { return SoftExtended::from_parts(b.negative, b.exponent, b.significand); }
-
-std::uint64_t double_bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 constexpr std::uint64_t kOnes = ~std::uint64_t{0};
@@ -108,7 +107,7 @@ void check_binary(Tally& tally, char op, const Bits& a, const Bits& b)
     case '*': h = ha * hb; s = sa * sb; break;
     default: h = ha / hb; s = sa / sb; break;
     }
-    const bool same = bits_of(h) == bits_of(s) && double_bits(h.store()) == double_bits(s.store());
+    const bool same = bits_of(h) == bits_of(s) && bits(h.store()) == bits(s.store());
     tally.check(same, [&] {
         return text(a) + " " + op + " " + text(b) + ": hardware " + text(bits_of(h)) + " software " +
                text(bits_of(s));
@@ -119,9 +118,9 @@ void check_store(Tally& tally, const Bits& v)
 {
     const double h = hardware(v).store();
     const double s = software(v).store();
-    tally.check(double_bits(h) == double_bits(s), [&] {
-        return "store " + text(v) + ": hardware " + std::to_string(double_bits(h)) + " software " +
-               std::to_string(double_bits(s));
+    tally.check(bits(h) == bits(s), [&] {
+        return "store " + text(v) + ": hardware " + std::to_string(bits(h)) + " software " +
+               std::to_string(bits(s));
     });
 }
 
@@ -141,10 +140,7 @@ void check_round_to_uint64(Tally& tally, const Bits& v)
     tally.check(h == s, [&] { return "round " + text(v) + ": " + std::to_string(h) + " vs " + std::to_string(s); });
 }
 
-class ExtendedDifferentialTest : public ::testing::Test {
-protected:
-    void SetUp() override { load_numeric_environment(); }
-};
+using ExtendedDifferentialTest = test::WithNumericEnvironment;
 
 struct Pair {
     Bits a, b;
@@ -290,7 +286,7 @@ TEST_F(ExtendedDifferentialTest, Conversions)
     auto check_double = [&](double d) {
         volatile double v = d;
         const Bits h = bits_of(Extended::from_double(v)), s = bits_of(SoftExtended::from_double(v));
-        tally.check(h == s, [&] { return "from_double " + std::to_string(double_bits(d)); });
+        tally.check(h == s, [&] { return "from_double " + std::to_string(bits(d)); });
     };
     auto check_int = [&](std::int32_t i) {
         volatile std::int32_t v = i;
@@ -428,10 +424,9 @@ TEST_F(ExtendedDifferentialTest, StoredReferenceValues)
         const Bits bx = bits_of(SoftExtended::from_double(x));
         const double h = ln2_times_log2(Extended::from_int32(1) + hardware(bx)).store();
         const double s = ln2_times_log2(SoftExtended::from_int32(1) + software(bx)).store();
-        if (double_bits(h) == double_bits(s)) continue;
+        if (bits(h) == bits(s)) continue;
         ++differ;
-        const std::uint64_t apart = double_bits(h) > double_bits(s) ? double_bits(h) - double_bits(s)
-                                                                     : double_bits(s) - double_bits(h);
+        const std::uint64_t apart = bits(h) > bits(s) ? bits(h) - bits(s) : bits(s) - bits(h);
         if (apart != 1 && ++too_far <= 10) ADD_FAILURE() << "x = " << x << ": " << h << " vs " << s;
     }
     std::printf("stored ln(1 + x): %llu of %llu differ by one unit\n", static_cast<unsigned long long>(differ),

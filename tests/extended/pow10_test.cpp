@@ -1,6 +1,6 @@
 // The power-of-ten factors, re-derived from exact integer powers, and the
 // scaling's limits.
-#include "extended/numeric_environment.h"
+#include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
 #include "extended/pow10.h"
 
@@ -55,10 +55,7 @@ std::pair<std::uint64_t, int> nearest_80bit(int p)
     return {sig, exponent};
 }
 
-class Pow10Test : public ::testing::Test {
-protected:
-    void SetUp() override { load_numeric_environment(); }
-};
+using Pow10Test = test::WithNumericEnvironment;
 
 TEST_F(Pow10Test, FactorsAreTheNearest80BitValues)
 {

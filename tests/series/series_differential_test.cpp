@@ -2,7 +2,9 @@
 // the powers and term counts the tolerance loops leave, and their faults.
 // Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about 10^10
 // terms, a few minutes on four threads); it is skipped otherwise.
+#include "extended/extended_bits.h"
 #include "extended/numeric_environment.h"
+#include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
 #include "series/series.h"
 #include "series/reference_loops.h"
@@ -29,7 +31,7 @@ namespace {
 
 constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+using test::bits;
 
 // What a loop gave: its state, or the fault it raised.
 struct Outcome {
@@ -193,9 +195,8 @@ double tolerance_for_terms(double x, int terms)
     return std::fabs(a) / terms;
 }
 
-class SeriesDifferentialTest : public ::testing::Test {
+class SeriesDifferentialTest : public test::WithNumericEnvironment {
 protected:
-    void SetUp() override { load_numeric_environment(); }
     std::mt19937_64 random_{20261222};
 
     double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }

@@ -1,24 +1,21 @@
 // Values of the series evaluation, bit for bit, from the worked cases of the
 // program's documentation and its hardest corners.
-#include "extended/numeric_environment.h"
+#include "extended/extended_bits.h"
+#include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
 #include "series/series.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 namespace lnseries {
 namespace {
 
-class SeriesTest : public ::testing::Test {
-protected:
-    void SetUp() override { load_numeric_environment(); }
-};
+using SeriesTest = test::WithNumericEnvironment;
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+using test::bits;
 
 #define EXPECT_SAME_DOUBLE(a, b) EXPECT_EQ(bits(a), bits(b)) << (a) << " vs " << (b)
 
