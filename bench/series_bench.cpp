@@ -1,8 +1,11 @@
-// Nanoseconds per term of the fast series loops against the reference loops,
-// measured in the same run, and the whole-process time of the longest run.
+// Nanoseconds per term of the fast series loops against the reference loops
+// and against the floor of the machine, the chain of dependent binary64
+// multiplications that the running power is, all measured in the same run;
+// then whole runs, in this process and as the program (and as the Windows
+// program under wine, where there is one to run).
 #include "extended/numeric_environment.h"
-#include "series/series.h"
 #include "series/reference_loops.h"
+#include "series/series.h"
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,40 +23,51 @@ namespace {
 
 using namespace lnseries;
 
-enum class Loop { n_term, tolerance, continuation };
+enum class Loop { floor, n_term, walk, tolerance, continuation };
 
 struct Case {
     Loop loop;
     double x;
-    std::int32_t n;     // N-term sum
-    double start_e;     // the tolerance sum whose state the continuation takes
-    double e;           // tolerance sum and continuation
+    std::int32_t n;   // N-term sum and walk
+    double start_e;   // the tolerance sum whose state the continuation takes
+    double e;         // walk, tolerance sum and continuation
 };
 
 // x near +1 and -1, the largest binary64 value below 1, and 0.98 (whose
 // terms fall below the last place of the sum after about 1700 terms, so its
 // first N-term case stays short enough for every term to count; the second
-// shows the early end, its figure per term of N).
+// shows the early end, its figure per term of N). The walk watches a
+// tolerance that no term of it reaches.
 const Case kCases[] = {
+    {Loop::floor, 0.9999999999999999, 10'000'000, 0, 0},
     {Loop::n_term, 0.9999999999, 10'000'000, 0, 0},
     {Loop::n_term, -0.9999999999, 10'000'000, 0, 0},
     {Loop::n_term, 0.9999999999999999, 10'000'000, 0, 0},
+    {Loop::n_term, -0.9999999999999999, 10'000'000, 0, 0},
     {Loop::n_term, 0.98, 1000, 0, 0},
     {Loop::n_term, 0.98, 1'000'000, 0, 0}, // ends early, after about 1700 terms
+    {Loop::walk, 0.9999999999999999, 10'000'000, 0, 1e-8},
+    {Loop::walk, -0.9999999999, 10'000'000, 0, 1e-8},
     {Loop::tolerance, 0.9999999999, 0, 0, 1e-7},
     {Loop::tolerance, -0.9999999999, 0, 0, 1e-7},
     {Loop::tolerance, 0.9999999999999999, 0, 0, 1e-7},
+    {Loop::tolerance, -0.9999999999999999, 0, 0, 1e-7},
     {Loop::tolerance, 0.98, 0, 0, 1e-300},
     {Loop::continuation, 0.9999999999, 0, 1e-6, 1e-7},
     {Loop::continuation, -0.9999999999, 0, 1e-6, 1e-7},
     {Loop::continuation, 0.9999999999999999, 0, 1e-6, 1e-7},
     {Loop::continuation, 0.98, 0, 1e-3, 1e-300},
+    // Powers through the subnormal range: from the lowest normal binades to
+    // where they settle (E / 10 then stops the loop).
+    {Loop::continuation, 0.999, 0, 1e-300, 0x1p-1070},
 };
 
 const char* loop_name(Loop loop)
 {
     switch (loop) {
+    case Loop::floor: return "floor";
     case Loop::n_term: return "n_term_sum";
+    case Loop::walk: return "walk";
     case Loop::tolerance: return "tolerance_sum";
     case Loop::continuation: return "continuation";
     }
@@ -61,12 +76,26 @@ const char* loop_name(Loop loop)
 
 std::string case_name(const Case& c)
 {
-    char text[64];
-    if (c.loop == Loop::n_term)
+    char text[80];
+    if (c.loop == Loop::floor || c.loop == Loop::n_term)
         std::snprintf(text, sizeof text, "%s/x=%.17g/N=%d", loop_name(c.loop), c.x, static_cast<int>(c.n));
+    else if (c.loop == Loop::walk)
+        std::snprintf(text, sizeof text, "%s/x=%.17g/N=%d/E=%g", loop_name(c.loop), c.x, static_cast<int>(c.n), c.e);
     else
-        std::snprintf(text, sizeof text, "%s/x=%.17g", loop_name(c.loop), c.x);
+        std::snprintf(text, sizeof text, "%s/x=%.17g/E=%g", loop_name(c.loop), c.x, c.e);
     return text;
+}
+
+// The floor: the running power's chain of multiplications alone, in
+// binary64, as the fast loops form it.
+double multiplication_chain(double x, std::int32_t n)
+{
+    const double factor = -x;
+    double a = -1.0;
+    // Each product waits for the one before: binary64 multiplication is
+    // not associative, so the compiler cannot shorten the chain.
+    for (std::int32_t i = 0; i < n; ++i) a *= factor;
+    return a;
 }
 
 // Runs the case once; returns the number of terms it went through.
@@ -74,8 +103,15 @@ template <bool Fast>
 std::int64_t run_case(const Case& c)
 {
     switch (c.loop) {
+    case Loop::floor: benchmark::DoNotOptimize(multiplication_chain(c.x, c.n)); return c.n;
     case Loop::n_term:
         benchmark::DoNotOptimize(Fast ? n_term_sum(c.x, c.n) : reference::n_term_sum(c.x, c.n));
+        return c.n;
+    case Loop::walk:
+        // The reference has no walk: its N-term sum does the same number of
+        // terms, without the tests.
+        if (Fast) benchmark::DoNotOptimize(n_term_walk(c.x, c.n, c.e, reduced_tolerance(c.e)));
+        else benchmark::DoNotOptimize(reference::n_term_sum(c.x, c.n));
         return c.n;
     case Loop::tolerance: {
         const ToleranceState st = Fast ? tolerance_sum(c.x, c.e) : reference::tolerance_sum(c.x, c.e);
@@ -131,30 +167,91 @@ public:
 
 void print_table(const TableReporter& reporter)
 {
-    std::printf("\nBest of the repetitions:\n%-44s %12s %12s %8s\n", "loop/x", "fast ns/term", "ref ns/term",
-                "ratio");
+    const auto floor = reporter.ns_per_term.find("fast/" + case_name(kCases[0]));
+    std::printf("\nBest of the repetitions (floor: the chain of multiplications alone):\n%-52s %9s %9s %8s %8s\n",
+                "loop/x", "fast ns", "ref ns", "ref/fast", "/floor");
     for (const Case& c : kCases) {
         const std::string name = case_name(c);
         const auto fast = reporter.ns_per_term.find("fast/" + name);
         const auto ref = reporter.ns_per_term.find("reference/" + name);
-        if (fast == reporter.ns_per_term.end() || ref == reporter.ns_per_term.end()) continue;
-        std::printf("%-44s %12.3f %12.3f %8.2f\n", name.c_str(), fast->second, ref->second,
-                    ref->second / fast->second);
+        if (fast == reporter.ns_per_term.end()) continue;
+        const double ref_ns = ref == reporter.ns_per_term.end() ? 0.0 : ref->second;
+        const double to_floor = floor == reporter.ns_per_term.end() ? 0.0 : fast->second / floor->second;
+        std::printf("%-52s %9.3f %9.3f %8.2f %8.2f\n", name.c_str(), fast->second, ref_ns,
+                    ref_ns > 0 ? ref_ns / fast->second : 0.0, to_floor);
     }
 }
 
-// The longest input the dialogue accepts at x just below 1: 2^31 - 1 terms
-// for s1, about 2e9 for s2, and a continuation that would pass the last
-// term index, which ends the run with the "Integer overflow" report.
-void time_whole_process()
+// The whole runs: the longest the dialogue accepts at x just below 1 (2^31 - 1
+// terms for s1, about 2e9 for s2, and a continuation that would pass the last
+// term index, which ends the run with the "Integer overflow" report); one
+// whose continuation ends just below it; one whose powers go through the
+// subnormal range and settle there; and 10^9 terms of s1 alone.
+struct WholeRun {
+    const char* input;
+    double x;
+    std::int32_t n;
+    double e;
+};
+const WholeRun kWholeRuns[] = {
+    {"0.9999999999999999\\n2147483647\\n5e-10\\n\\n", 0.9999999999999999, 2147483647, 5e-10},
+    {"0.9999999999999999\\n2147483647\\n5e-9\\n\\n", 0.9999999999999999, 2147483647, 5e-9},
+    {"0.99999964\\n2147483647\\n4.9e-324\\n\\n", 0.99999964, 2147483647, 4.9e-324},
+    {"0.9999999999999999\\n1000000000\\n0.9\\n\\n", 0.9999999999999999, 1000000000, 0.9},
+};
+
+double seconds_of(const std::function<void()>& run)
+{
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    return took.count();
+}
+
+// The three sums in this process, the fast way (one walk) or with the
+// reference loops one after the other; the fault ends them as it ends the run.
+template <bool Fast>
+void three_sums(const WholeRun& r)
+{
+    try {
+        if constexpr (Fast) {
+            SeriesSums sums(r.x, r.n, r.e);
+            benchmark::DoNotOptimize(sums.n_term_sum());
+            benchmark::DoNotOptimize(sums.tolerance_sum());
+            benchmark::DoNotOptimize(sums.continued_sum());
+        } else {
+            benchmark::DoNotOptimize(reference::n_term_sum(r.x, r.n));
+            const ToleranceState s2 = reference::tolerance_sum(r.x, r.e);
+            benchmark::DoNotOptimize(reference::continue_tolerance_sum(r.x, reduced_tolerance(r.e), s2));
+        }
+    } catch (...) {
+    }
+}
+
+double process_seconds(const std::string& launcher, const std::string& program, const WholeRun& r)
 {
     const std::string command =
-        "printf '0.9999999999999999\\n2147483647\\n5e-10\\n\\n' | '" LNSERIES_PROGRAM "' >/dev/null 2>&1";
-    const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("\nlnseries, x = 0.9999999999999999, N = 2147483647, E = 5e-10: %.2f s (status %d)\n",
-                took.count(), status);
+        std::string("printf '") + r.input + "' | " + launcher + "'" + program + "' >/dev/null 2>&1";
+    return seconds_of([&] {
+        if (std::system(command.c_str()) == -1) std::printf("(could not start the command)\n");
+    });
+}
+
+void time_whole_runs()
+{
+    const char* windows = std::getenv("LNSERIES_BENCH_WINDOWS_PROGRAM");
+    const bool with_reference = std::getenv("LNSERIES_BENCH_REFERENCE_RUNS") != nullptr;
+    std::printf("\nWhole runs, seconds (in process: the three sums; process: the program%s%s)\n",
+                windows ? "; wine: the Windows program under wine" : "",
+                with_reference ? "; reference: its loops one after the other" : "");
+    std::printf("%-48s %10s %10s %10s %10s\n", "input", "in process", "process", "wine", "reference");
+    for (const WholeRun& r : kWholeRuns) {
+        const double inside = seconds_of([&] { three_sums<true>(r); });
+        const double process = process_seconds("", LNSERIES_PROGRAM, r);
+        const double wine = windows ? process_seconds("WINEDEBUG=-all wine ", windows, r) : 0.0;
+        const double reference = with_reference ? seconds_of([&] { three_sums<false>(r); }) : 0.0;
+        std::printf("%-48s %10.2f %10.2f %10.2f %10.2f\n", r.input, inside, process, wine, reference);
+    }
 }
 
 } // namespace
@@ -166,6 +263,7 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("fast/" + case_name(c)).c_str(), bm_loop<true>, &c)
             ->Unit(benchmark::kMillisecond)
             ->ComputeStatistics("min", smallest);
+        if (c.loop == Loop::floor) continue;
         benchmark::RegisterBenchmark(("reference/" + case_name(c)).c_str(), bm_loop<false>, &c)
             ->Unit(benchmark::kMillisecond)
             ->ComputeStatistics("min", smallest);
@@ -183,6 +281,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     print_table(reporter);
-    if (std::getenv("LNSERIES_BENCH_SKIP_PROCESS") == nullptr) time_whole_process();
+    load_numeric_environment();
+    if (std::getenv("LNSERIES_BENCH_SKIP_PROCESS") == nullptr) time_whole_runs();
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +32,8 @@ std::uint32_t error_number(int e)
     case ENOMEM: return kErrorNotEnoughMemory;
     case EPIPE: return kErrorBrokenPipe;
     case ENOSPC:
-    case EDQUOT: return kErrorDiskFull;
+    case EDQUOT:
+    case EFBIG: return kErrorDiskFull; // past the file-size limit too
     case EIO: return kErrorIoDevice;
     default: return kErrorGenFailure;
     }
@@ -171,8 +173,13 @@ public:
         char path[4096];
         const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
         if (n <= 0) return "lnseries";
-        const std::string full(path, static_cast<std::size_t>(n));
-        return full.substr(full.find_last_of('/') + 1);
+        std::string name(path, static_cast<std::size_t>(n));
+        name.erase(0, name.find_last_of('/') + 1);
+        // An executable deleted or replaced since the start (a rebuild, a
+        // package upgrade) is shown by the kernel with this mark.
+        constexpr std::string_view deleted = " (deleted)";
+        if (name.ends_with(deleted)) name.resize(name.size() - deleted.size());
+        return name;
     }
 
     std::uintptr_t image_base() override { return reinterpret_cast<std::uintptr_t>(__executable_start); }
@@ -237,8 +244,12 @@ System& host_system()
     return system;
 }
 
-// A write to a pipe whose reader has gone must fail with an error number,
-// not end the process.
-void prepare_process() { std::signal(SIGPIPE, SIG_IGN); }
+// A write to a pipe whose reader has gone, or one past the file-size limit,
+// must fail with an error number, not end the process.
+void prepare_process()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
 
 } // namespace lnseries

@@ -19,20 +19,23 @@ void dialogue(Console& console)
 {
     const double x = enter_x(console);
     const std::int32_t n = enter_n(console);
-    double e = enter_e(console);
+    const double e = enter_e(console);
     write_header(console);
 
     const double s = reference_value(x);
     write_reference_line(console, s);
 
-    const double s1 = n_term_sum(x, n);
+    // One walk of the series gives s1, s2 and s3, each as soon as it has got
+    // to it.
+    SeriesSums sums(x, n, e);
+    const double s1 = sums.n_term_sum();
     write_sum_line(console, texts::kLabelN, s, s1, n, texts::kDeviation1);
 
-    const ToleranceState s2 = tolerance_sum(x, e);
+    const ToleranceState s2 = sums.tolerance_sum();
     write_sum_line(console, texts::kLabelTolerance, s, s2.sum, s2.k - 1, texts::kDeviation2);
 
-    e = reduced_tolerance(e);
-    const ToleranceState s3 = continue_tolerance_sum(x, e, s2);
+    // E / 10, and s3 on from where s2 ended.
+    const ToleranceState s3 = sums.continued_sum();
     write_sum_line(console, texts::kLabelContinued, s, s3.sum, s3.k - 1, texts::kDeviation3);
 
     read_line(console);

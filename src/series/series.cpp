@@ -17,13 +17,13 @@ constexpr bool kFastLoops = processor::kBinary64Arithmetic;
 // x86 processors with AVX2 and fused multiply-add run the loops that go four
 // terms at a time; other processors one term at a time, with fused
 // multiply-adds where they are one instruction.
-double fast_n_term_sum(double x, std::int32_t n)
+NTermWalk fast_n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::n_term_sum(x, n);
+    if (processor::has_avx2_fma()) return fast::four_term::n_term_walk(x, n, e, reduced_e);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::n_term_sum(x, n);
-    return fast::split::n_term_sum(x, n);
+    if constexpr (processor::kFastFma) return fast::fused::n_term_walk(x, n, e, reduced_e);
+    return fast::split::n_term_walk(x, n, e, reduced_e);
 }
 
 ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState from)
@@ -42,11 +42,15 @@ double reference_value(double x)
     return ln2_times_log2(Extended::from_int32(1) + step::ext(x)).store();
 }
 
-double n_term_sum(double x, std::int32_t n)
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
-    if (!kFastLoops || n <= 0) return reference::n_term_sum(x, n);
-    return fast_n_term_sum(x, n);
+    // Without the fast loops, the N-term sum alone: the tolerance loops then
+    // go from the first term.
+    if (!kFastLoops || n <= 0) return NTermWalk{reference::n_term_sum(x, n), 0, {}, false, ToleranceState{0.0, x, 1}};
+    return fast_n_term_walk(x, n, e, reduced_e);
 }
+
+double n_term_sum(double x, std::int32_t n) { return n_term_walk(x, n, kNoTolerance, kNoTolerance).s1; }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from)
 {

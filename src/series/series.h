@@ -3,7 +3,7 @@
 // Every operation is one extended operation; every assignment to a binary64
 // variable is a store that rounds again to 53 bits. The sums run fast loops
 // in binary64 that give the same bits as the straightforward extended loops
-// of series_reference.h, which they fall back to wherever binary64 cannot
+// of reference_loops.h, which they fall back to wherever binary64 cannot
 // decide a step; they allocate nothing.
 #pragma once
 
@@ -35,5 +35,71 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 
 // E / 10, formed in extended precision and stored.
 double reduced_tolerance(double e);
+
+// What a walk of the N-term sum finds on its way when it also makes the
+// tests of the tolerance loops at each of its terms: the first term not
+// above e ends s2, and the first from there not above the reduced tolerance
+// (that term again, first) ends s3.
+struct NTermWalk {
+    double s1;
+    int ends_found;         // 0, 1 (s2's end) or 2 (the ends of s2 and s3)
+    ToleranceState ends[2]; // the states in which s2 and s3 ended
+    // The state after the walk's last term, every term of which exceeded the
+    // tolerance of the end not yet found: where a tolerance loop takes on
+    // from. Unless that last term was at the last index: a tolerance loop
+    // from here would pass it.
+    bool at_last_index;
+    ToleranceState after;
+};
+
+// A tolerance below the magnitude of every term: a walk that watches it
+// finds no end.
+inline constexpr double kNoTolerance = -1.0;
+
+// The first n terms, n > 0, with the tests of the tolerance loops for e and
+// then reduced_e on the way (kNoTolerance for none).
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+
+// s1, s2 and s3 of one run, from one walk of the series.
+//
+// The N-term sum and the tolerance sum start from the same state (the sum
+// +0, the first power x exactly: -(-1) * x is x), advance the power in the
+// same way (a := -a * x, formed in extended precision and stored) and add
+// the same extended quotient of the power by the term's index, unstored, in
+// the same way (a / i + s1 and a / k + s2 are the same extended addition,
+// stored). So after j terms both loops hold the same sum, and s2 is the
+// N-term sum after k2 - 1 terms, s3 the same after k3 - 1 terms (k2 and k3
+// the indices the tolerance loops end at): one walk of max(N, k3 - 1)
+// terms, making the tolerance tests on its way, gives all three, where the
+// loops one after the other go through N + k3 - 1.
+//
+// The sums are asked for in the run's order, and each is returned as soon
+// as the walk has got to it: s1 after term N (or the early end, after which
+// no term changes it), even when s2 or s3 end further on; the tolerance
+// loops take on from there. A tolerance loop that passes the last index
+// raises its fault when its own sum is asked for, as the loops one after
+// the other do.
+class SeriesSums {
+public:
+    // n > 0; e the tolerance of s2, whose tenth (reduced_tolerance) is that
+    // of s3.
+    SeriesSums(double x, std::int32_t n, double e);
+
+    double n_term_sum();
+    // After n_term_sum.
+    ToleranceState tolerance_sum();
+    // After tolerance_sum.
+    ToleranceState continued_sum();
+
+private:
+    ToleranceState take_on(double e) const;
+
+    double x_;
+    std::int32_t n_;
+    double e_;
+    double reduced_e_;
+    NTermWalk walk_{};
+    ToleranceState s2_{};
+};
 
 } // namespace lnseries

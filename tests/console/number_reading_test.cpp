@@ -33,6 +33,12 @@ TEST_F(NumberReadingTest, RealTokensThatAreNumbers)
         {"1e-400", 0},      {"0.05e1", 0.5}, {"1e-323", 1e-323}, {"0.99999999999999995", 1.0},
         {"0.99999999999999994", 0x1.fffffffffffffp-1},
         {"0.935363", std::bit_cast<double>(std::uint64_t{0x3FEDEE7E62DC6E2A})},
+        // The third step of the scaling (10^512 and up): without it 1e-600
+        // would be about 1e-88.
+        {"1e-600", 0},      {"-1e-1000", -0.0},
+        // Exponents past any counter's range, without leading zeros.
+        {"0.5e4294967296", inf}, {"0.5e-4294967296", 0}, {"1e18446744073709551617", inf},
+        {"1e-18446744073709551617", 0},
     };
     for (const RealCase& c : cases) {
         const auto v = parse_real(c.token);

@@ -26,4 +26,7 @@ inline const std::string kReportHalf =
     "\xD1 \xF3\xF7\xE5\xF2\xEE\xEC \xC5/10: 0.4055323041 \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5:   9 |s-s3| =  "
     "6.71959592959404E-0005\r\n";
 
+// The whole output for x = 0.5, N = 5, E = 0.001.
+inline const std::string kRunHalf = kPrompts + kReportHalf;
+
 } // namespace lnseries::test

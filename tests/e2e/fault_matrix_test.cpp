@@ -1,6 +1,8 @@
 // Faults of the standard streams and of the process beyond the broken
 // streams of run_test.cpp: a reader of standard output that leaves part way,
-// Ctrl+C during a long sum, and a gigabyte of separators on standard input.
+// a file-size limit, a read interrupted by a stop, an executable deleted
+// during the run, Ctrl+C during a long sum, and a gigabyte of separators on
+// standard input.
 #include "e2e/expectations.h"
 #include "e2e/expected_bytes.h"
 #include "e2e/process.h"
@@ -8,12 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace lnseries::test {
 namespace {
-
-// The whole output for x = 0.5, N = 5, E = 0.001.
-const std::string kRunHalf = kPrompts + kReportHalf;
 
 // x = 0.9999999999999999 (1 - 2^-53): the first block of output, written
 // during the N-term line; the tolerance sums behind it take about 1/E terms.
@@ -74,6 +77,73 @@ INSTANTIATE_TEST_SUITE_P(
         // the end of the run fails.
         LeavingReader{"AtTheFinalWriteOut", leaving("0.5\n5\n0.001\n", 256, "\n"), kRunHalf.substr(0, 256)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class FileSizeLimitTest : public ::testing::TestWithParam<long long> {};
+
+// Output into a file that may grow only to the limit: the write that passes
+// it is completed as far as the limit allows, the rest fails with the system
+// error number of a full disk (112), and the run ends with its report, not by
+// SIGXFSZ.
+TEST_P(FileSizeLimitTest, EndsWithTheDiskFullReportAndKeepsTheBytesUpToTheLimit)
+{
+    const long long limit = GetParam();
+    RunOptions o;
+    o.stdin_bytes = "0.5\n5\n0.001\n\n";
+    o.output = Output::file;
+    o.file_size_limit = limit;
+    const RunResult r = run_program(o);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(is_failure_report(r.err, "EInOutError", "I/O error 112.")) << r.err;
+    EXPECT_EQ(r.out, kRunHalf.substr(0, static_cast<std::size_t>(limit)));
+}
+
+// At the first write-out; inside the second block (the report's header and
+// first lines); inside the last write-out, at the end of the run.
+INSTANTIATE_TEST_SUITE_P(Streams, FileSizeLimitTest,
+                         ::testing::Values(0LL, 200LL, static_cast<long long>(kRunHalf.size()) - 10),
+                         [](const auto& info) { return "Limit" + std::to_string(info.param); });
+
+// Standard input is a socket with a receive timeout: there a read that the
+// process is stopped and continued in fails with EINTR, and the program
+// must read again.
+TEST(InterruptedReadTest, AReadStoppedAndContinuedIsRepeated)
+{
+    RunOptions o;
+    o.stdin_bytes = "0.5\n5\n0.001\n\n";
+    o.input = Input::socket;
+    o.timeout_seconds = 60;
+    o.while_reading = [](pid_t pid) {
+        kill(pid, SIGSTOP);
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
+        kill(pid, SIGCONT);
+    };
+    const RunResult r = run_program(o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kRunHalf);
+}
+
+// The executable is deleted while the run waits at the first prompt, as a
+// rebuild or a package upgrade does: the report names the file as it was.
+TEST(ModuleNameTest, ADeletedExecutableIsNamedWithoutTheKernelsMark)
+{
+    char folder_template[] = "/tmp/lnseries-exe-XXXXXX";
+    ASSERT_NE(mkdtemp(folder_template), nullptr);
+    const std::filesystem::path folder = folder_template;
+    const std::filesystem::path copy = folder / program_module_name();
+    std::filesystem::copy_file(program_command().back(), copy);
+    RunOptions o;
+    o.stdin_bytes = "abc\n";
+    o.program = copy.string();
+    o.while_reading = [&copy](pid_t) { std::filesystem::remove(copy); };
+    const RunResult r = run_program(o);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(is_failure_report(r.err, "EInOutError", "Invalid numeric input.")) << r.err;
+    EXPECT_EQ(r.err.find("(deleted)"), std::string::npos) << r.err;
+}
 
 TEST(SignalTest, CtrlCDuringALongSumEndsAtOnceWithoutAReportAndLosesTheBuffer)
 {

@@ -6,11 +6,15 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <sys/resource.h>
-#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,6 +105,31 @@ private:
     std::uint64_t filler_left_ = 0, filler_sent_ = 0;
 };
 
+// Waits until the program has replaced the child: the write end of the
+// pipe closes with the exec.
+void wait_for_exec(int exec_fd)
+{
+    char c;
+    while (read(exec_fd, &c, 1) < 0 && errno == EINTR) {}
+    close(exec_fd);
+}
+
+// Waits until the program sleeps: it has been started and sent no input, so
+// it sleeps in its first read of standard input.
+void wait_until_reading(pid_t pid)
+{
+    const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::ifstream stat(stat_path);
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const std::size_t end_of_name = line.rfind(") ");
+        if (end_of_name != std::string::npos && end_of_name + 2 < line.size() && line[end_of_name + 2] == 'S') return;
+        usleep(1000);
+    }
+    throw std::runtime_error("the program did not come to its first read");
+}
+
 bool still_running(pid_t pid)
 {
     siginfo_t info{};
@@ -117,23 +146,36 @@ void close_fd(int& fd)
 // leaving, signalling and timing out as the options say.
 void pump(pid_t pid, const RunOptions& o, int in_fd, int out_fd, int err_fd, RunResult& result)
 {
+    using Clock = std::chrono::steady_clock;
     InputSource source(o);
     const bool reader_leaves = o.output == Output::reader_leaves;
+    const bool input_after_output = o.hold_input && o.output_before_input > 0;
     bool holding = o.hold_input, signalled = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(o.timeout_seconds);
+    const auto deadline = Clock::now() + std::chrono::seconds(o.timeout_seconds);
+    // When standard output last grew: input_after_output waits for a pause.
+    auto last_output = Clock::now();
     if (in_fd >= 0) fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
     if (reader_leaves && o.reader_reads == 0) close_fd(out_fd);
     while (out_fd >= 0 || err_fd >= 0) {
         if (in_fd >= 0 && source.done() && !holding) close_fd(in_fd);
         const int sending = in_fd >= 0 && !source.done() ? in_fd : -1;
         pollfd fds[3] = {{sending, POLLOUT, 0}, {out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const bool pausing = input_after_output && holding && result.out.size() >= o.output_before_input;
+        const auto quiet_end = last_output + std::chrono::seconds(o.quiet_seconds);
+        if (pausing && Clock::now() >= quiet_end) {
+            result.running_at_input = still_running(pid);
+            source.append(o.input_after_output);
+            holding = false;
+            continue;
+        }
+        const auto wake = pausing ? std::min(deadline, quiet_end) : deadline;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(wake - Clock::now());
         const int ready = poll(fds, 3, result.timed_out ? -1 : static_cast<int>(std::max<long long>(0, left.count())));
         if (ready < 0) {
             if (errno == EINTR) continue;
             throw std::runtime_error("poll failed");
         }
-        if (ready == 0 && !result.timed_out) {
+        if (ready == 0 && !result.timed_out && Clock::now() >= deadline) {
             kill(pid, SIGKILL);
             result.timed_out = true;
         }
@@ -153,6 +195,7 @@ void pump(pid_t pid, const RunOptions& o, int in_fd, int out_fd, int err_fd, Run
             const ssize_t n = read(*fd_of[i], buf, want);
             if (n > 0) {
                 text_of[i]->append(buf, static_cast<std::size_t>(n));
+                if (i == 0) last_output = Clock::now();
             } else {
                 close_fd(*fd_of[i]);
             }
@@ -205,6 +248,12 @@ RunResult run_program(const RunOptions& options)
     if (options.input == Input::pipe) {
         make_pipe(in);
         in_child = in[0];
+    } else if (options.input == Input::socket) {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) throw std::runtime_error("socketpair failed");
+        // A read that waits this long fails with EAGAIN, and the program waits on.
+        const timeval timeout{600, 0};
+        setsockopt(in[0], SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+        in_child = in[0];
     } else if (options.input == Input::directory) {
         in_child = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
@@ -231,27 +280,41 @@ RunResult run_program(const RunOptions& options)
     }
     make_pipe(err);
 
-    const std::vector<std::string> command = program_command();
+    std::vector<std::string> command = program_command();
+    if (!options.program.empty()) command.back() = options.program;
     std::vector<char*> argv;
     for (const auto& w : command) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
 
+    int exec_done[2];
+    make_pipe(exec_done);
     const pid_t pid = fork();
     if (pid == 0) {
+        if (options.file_size_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         // Descriptors 0 and 1 as the case asks; a closed one stays closed.
         if (in_child >= 0) dup2(in_child, 0); else close(0);
         if (out_child >= 0) dup2(out_child, 1); else close(1);
         dup2(err[1], 2);
-        // Ctrl+C as at a console, even when this test runs with it ignored.
-        std::signal(SIGINT, SIG_DFL);
+        // Ctrl+C as at a console, even when this test runs with it ignored;
+        // a broken pipe and a file past its size limit with their default
+        // action, which ends the process unless the program ignores them.
+        for (int s : {SIGINT, SIGPIPE, SIGXFSZ}) std::signal(s, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         execvp(argv[0], argv.data());
         _exit(127);
     }
-    for (int fd : {in_child, out_child, err[1]}) {
+    for (int fd : {in_child, out_child, err[1], exec_done[1]}) {
         if (fd >= 0) close(fd);
+    }
+    wait_for_exec(exec_done[0]);
+    if (options.while_reading) {
+        wait_until_reading(pid);
+        options.while_reading(pid);
     }
     RunResult result;
     pump(pid, options, in[1], out[0], err[0], result);

@@ -3,7 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace lnseries::test {
@@ -12,6 +14,7 @@ enum class Input {
     pipe,      // the given bytes through a pipe, then end of input
     closed,    // descriptor 0 closed
     directory, // a directory opened for reading
+    socket,    // the given bytes through a socket with a receive timeout
 };
 
 enum class Output {
@@ -36,9 +39,16 @@ struct RunOptions {
     std::string stdin_tail{};
     // Standard input stays open after its bytes, until the reader of
     // Output::reader_leaves has gone (then input_after_reader_left follows
-    // and it is closed) or the program has ended.
+    // and it is closed), until input_after_output is due, or until the
+    // program has ended.
     bool hold_input = false;
     std::string input_after_reader_left{};
+    // With hold_input: once output_before_input bytes of standard output have
+    // arrived and no more come for quiet_seconds, input_after_output is sent
+    // and standard input closed.
+    std::size_t output_before_input = 0;
+    int quiet_seconds = 0;
+    std::string input_after_output{};
     // For Output::reader_leaves: the bytes read before the read end closes.
     std::size_t reader_reads = 0;
     // Once this many bytes of standard output have arrived, the program is
@@ -47,6 +57,14 @@ struct RunOptions {
     int signal = 0;
     // A program still running after this long is killed.
     int timeout_seconds = 120;
+    // Another executable in place of the program under test.
+    std::string program{};
+    // Called with the program's process id once it waits in its first read
+    // of standard input, before any input is sent.
+    std::function<void(pid_t)> while_reading{};
+    // The limit on the size of files the program writes (RLIMIT_FSIZE);
+    // negative: the limit this process has.
+    long long file_size_limit = -1;
 };
 
 struct RunResult {
@@ -57,6 +75,7 @@ struct RunResult {
     long peak_rss_kb = 0;           // the program's peak resident size
     bool timed_out = false;         // killed after timeout_seconds
     bool running_at_signal = false; // the program had not ended when signalled
+    bool running_at_input = false;  // the program had not ended when input_after_output was sent
 };
 
 // The command that starts the program: LNSERIES_LAUNCHER (words split on

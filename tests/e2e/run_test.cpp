@@ -14,7 +14,7 @@ TEST(RunTest, RedirectedRunLeavesExactlyThePromptsAndTheReport)
     for (Output output : {Output::file, Output::pipe}) {
         const RunResult r = run_program({"0.5\n5\n0.001\n\n", Input::pipe, output});
         EXPECT_EQ(r.exit_code, 0);
-        EXPECT_EQ(r.out, kPromptX + kPromptN + kPromptE + kReportHalf);
+        EXPECT_EQ(r.out, kRunHalf);
         EXPECT_EQ(r.err, "");
     }
 }
@@ -23,8 +23,78 @@ TEST(RunTest, ClosingWaitEndsAtEndOfInput)
 {
     const RunResult r = run_program({"0.5\n5\n0.001\n", Input::pipe, Output::pipe});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.out, kPromptX + kPromptN + kPromptE + kReportHalf);
+    EXPECT_EQ(r.out, kRunHalf);
 }
+
+// Standard input stays open after the three numbers: once the report's full
+// blocks have arrived and nothing more comes for a while, the program must
+// still be waiting for its closing line; that line ends the run.
+TEST(RunTest, ClosingWaitHoldsTheRunUntilALineComes)
+{
+    RunOptions o;
+    o.stdin_bytes = "0.5\n5\n0.001\n";
+    o.hold_input = true;
+    o.output_before_input = kRunHalf.size() / 128 * 128;
+    o.quiet_seconds = 2;
+    o.input_after_output = "\n";
+    o.timeout_seconds = 60;
+    const RunResult r = run_program(o);
+    EXPECT_TRUE(r.running_at_input);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, kRunHalf);
+    EXPECT_EQ(r.err, "");
+}
+
+struct XPromptCase {
+    const char* name;
+    std::string input;
+    std::string out;         // the whole output, or how it starts for a run that goes on to a report
+    bool whole;
+    int exit_code;
+    const char* failure = nullptr; // class and message of the failure report, if any
+    const char* message = nullptr;
+
+    friend void PrintTo(const XPromptCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class XPromptTest : public ::testing::TestWithParam<XPromptCase> {};
+
+TEST_P(XPromptTest, RangeAndReading)
+{
+    const XPromptCase& c = GetParam();
+    const RunResult r = run_program({c.input, Input::pipe, Output::pipe});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (c.whole) {
+        EXPECT_EQ(r.out, c.out);
+    } else {
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+    }
+    if (c.failure) {
+        EXPECT_TRUE(is_failure_report(r.err, c.failure, c.message)) << r.err;
+    } else {
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// The bounds of -1 < x < 1 and their neighbours inside (1 - 2^-53 and
+// -1 + 2^-53); a value that only the 10^512 step of the scaling makes too
+// large for binary64; end of input in a token at the x prompt.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, XPromptTest,
+    ::testing::Values(
+        XPromptCase{"MinusOneIsOutside", "-1\n0.5\n5\n0.001\n\n", kPromptX + kRunHalf, true, 0},
+        XPromptCase{"OneIsOutside", "1\n0.5\n5\n0.001\n\n", kPromptX + kRunHalf, true, 0},
+        XPromptCase{"JustAboveMinusOneIsInside", "-0.99999999999999989\n5\n0.001\n\n",
+                    kPrompts + kHeader + kLabelExact + "-36.7368005697\r\n", false, 0},
+        XPromptCase{"JustBelowOneIsInside", "0.99999999999999989\n5\n0.001\n\n",
+                    kPrompts + kHeader + kLabelExact + "0.6931471806\r\n", false, 0},
+        XPromptCase{"OverflowOnlyWithTheLargestPowers", "1e600\n0.5\n5\n0.001\n\n", kPromptX, true, 1,
+                    "EOverflow", "Floating point overflow."},
+        // Out of range, then 0 at end of input, then N at end of input.
+        XPromptCase{"EndOfInputInTheToken", "5", kPromptX + kPromptX + kPromptN, true, 1, "EInOutError",
+                    "Read beyond end of file."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunTest, BadTokenWithOutputInAFileLeavesOnlyTheFirstPrompt)
 {

@@ -1,7 +1,7 @@
 // The fast series loops against the reference loops, bit for bit: the sums,
 // the powers and term counts the tolerance loops leave, and their faults.
-// Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about 10^10
-// terms, a few minutes on four threads); it is skipped otherwise.
+// Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about
+// 1.7 * 10^10 terms, two minutes on four threads); it is skipped otherwise.
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment.h"
 #include "extended/numeric_environment_fixture.h"
@@ -81,19 +81,19 @@ std::string label(double x, double e)
 // others run.
 struct Form {
     const char* name;
-    double (*n_term_sum)(double, std::int32_t);
+    NTermWalk (*n_term_walk)(double, std::int32_t, double, double);
     ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
 };
 const Form kForms[] = {
-    {"dispatched", lnseries::n_term_sum, lnseries::continue_tolerance_sum},
-    {"split", fast::split::n_term_sum, fast::split::continue_tolerance_sum},
+    {"dispatched", lnseries::n_term_walk, lnseries::continue_tolerance_sum},
+    {"split", fast::split::n_term_walk, fast::split::continue_tolerance_sum},
 };
 
 void expect_same_n_term_sum(double x, std::int32_t n)
 {
     const double reference = reference::n_term_sum(x, n);
     for (const Form& form : kForms) {
-        const double fast = form.n_term_sum(x, n);
+        const double fast = form.n_term_walk(x, n, kNoTolerance, kNoTolerance).s1;
         EXPECT_EQ(bits(fast), bits(reference)) << form.name << ", x = " << std::hexfloat << x << ", N = " << n
                                                << ": " << fast << " vs " << reference;
     }
@@ -128,6 +128,62 @@ double expect_same_tolerance_sums(double x, double e)
     if (reference.faulted) return terms_from(1, reference);
     const Outcome continued = expect_same_continuation(x, reduced_tolerance(e), reference.state);
     return terms_from(1, reference) + terms_from(reference.state.k, continued);
+}
+
+// The three sums of a run from one walk against the reference loops one
+// after the other: the dispatched form through SeriesSums, in the run's
+// order; and each form's walk on its own, the ends it found within it (where
+// the reference ends at or before the walk's last term) and the state after
+// it (a tolerance loop from there ends as the reference does). reference_n
+// stands for n in the reference's N-term sum where the walk ends early and
+// n is too large for the reference (the same s1). Returns the number of
+// terms the reference loops went through.
+double expect_same_sums(double x, std::int32_t n, double e, std::int32_t reference_n = 0)
+{
+    const std::string where = label(x, e) + ", N = " + std::to_string(n);
+    const double s1 = reference::n_term_sum(x, reference_n > 0 ? reference_n : n);
+    const double reduced_e = reduced_tolerance(e);
+    const Outcome s2 = outcome([&] { return reference::tolerance_sum(x, e); });
+    Outcome s3;
+    s3.faulted = true; // s2's fault stops the run before s3
+    if (!s2.faulted) s3 = outcome([&] { return reference::continue_tolerance_sum(x, reduced_e, s2.state); });
+
+    SeriesSums sums(x, n, e);
+    EXPECT_EQ(bits(sums.n_term_sum()), bits(s1)) << where;
+    const Outcome run_s2 = outcome([&] { return sums.tolerance_sum(); });
+    EXPECT_TRUE(run_s2 == s2) << where << ": s2 " << describe(run_s2) << " vs " << describe(s2);
+    if (!s2.faulted) {
+        const Outcome run_s3 = outcome([&] { return sums.continued_sum(); });
+        EXPECT_TRUE(run_s3 == s3) << where << ": s3 " << describe(run_s3) << " vs " << describe(s3);
+    }
+
+    for (const Form& form : kForms) {
+        const NTermWalk walk = form.n_term_walk(x, n, e, reduced_e);
+        EXPECT_EQ(bits(walk.s1), bits(s1)) << form.name << ", " << where;
+        const std::int32_t last = walk.at_last_index ? kLastIndex : walk.after.k - 1;
+        const Outcome* const ends[2] = {&s2, &s3};
+        int within = 0;
+        while (within < 2 && !ends[within]->faulted && ends[within]->state.k <= last) ++within;
+        EXPECT_EQ(walk.ends_found, within) << form.name << ", " << where << ", walk to " << last;
+        for (int j = 0; j < std::min(within, walk.ends_found); ++j) {
+            Outcome found;
+            found.state = walk.ends[j];
+            EXPECT_TRUE(found == *ends[j]) << form.name << ", " << where << ", end " << j << ": " << describe(found)
+                                           << " vs " << describe(*ends[j]);
+        }
+        if (within == 2 || walk.ends_found != within) continue;
+        if (walk.at_last_index) {
+            EXPECT_TRUE(ends[within]->faulted) << form.name << ", " << where;
+            continue;
+        }
+        const double open_e = within == 0 ? e : reduced_e;
+        const Outcome rest = outcome([&] { return form.continue_tolerance_sum(x, open_e, walk.after); });
+        EXPECT_TRUE(rest == *ends[within]) << form.name << ", " << where << ", from the walk's end: "
+                                           << describe(rest) << " vs " << describe(*ends[within]);
+    }
+    const double s2_terms = s2.faulted ? kLastIndex : s2.state.k - 1;
+    const double s3_terms = s2.faulted ? 0 : s3.faulted ? kLastIndex - s2_terms : s3.state.k - s2.state.k;
+    return (reference_n > 0 ? reference_n : n) + s2_terms + s3_terms;
 }
 
 // The first tolerance at which the tolerance sum for x takes about `terms`
@@ -179,20 +235,101 @@ TEST_F(SeriesDifferentialTest, ArgumentsFromEveryRegion)
     }
 }
 
+// The magnitude of term j for x in both binary64 forms: the binary64
+// quotient of the stored power, and the extended quotient stored.
+struct TermForms {
+    double once;
+    double stored;
+};
+TermForms term_forms(double x, int j)
+{
+    double a = x;
+    for (int k = 1; k < j; ++k) a = step::next_power(a, x);
+    return {std::fabs(a / j), step::term(a, j).abs().store()};
+}
+
 // E equal to a term, in both binary64 forms of it (the quotient rounded once,
 // and the extended quotient stored), and E / 10 equal to one.
 TEST_F(SeriesDifferentialTest, ToleranceEqualToATerm)
 {
     for (int i = 0; i < 400; ++i) {
         const double x = i % 4 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
-        const int j = between(1, 300);
-        double a = x;
-        for (int k = 1; k < j; ++k) a = step::next_power(a, x);
-        const double once = std::fabs(a / j);
-        const double stored = step::term(a, j).abs().store();
+        const auto [once, stored] = term_forms(x, between(1, 300));
         for (const double e : {once, stored, once * 10, std::nextafter(once, 0.0), std::nextafter(once, 1.0)})
             if (e > 0 && e < 1) expect_same_tolerance_sums(x, e);
     }
+}
+
+// The walk of the three sums, N on every side of the ends of the tolerance
+// sums: before s2's end (the tolerance loops take on from the walk's end),
+// at it, between the two ends, at s3's and beyond.
+TEST_F(SeriesDifferentialTest, WalkInEachOrderOfTheEnds)
+{
+    std::vector<double> xs = {0.0, -0.0, 0x1p-1074, 0.5, -0.5, 0.98, -0.98, 0.9, 0.1, 0x1p-30, std::nextafter(1.0, 0.0)};
+    for (int i = 0; i < 40; ++i) xs.push_back(uniform(-1.0, 1.0));
+    for (const double x : xs) {
+        const double shortest = std::fabs(x) > 0.999 ? tolerance_for_terms(x, 2000) : 0.0;
+        const double e = std::max(log_uniform(-30, -1), shortest);
+        const ToleranceState s2 = reference::tolerance_sum(x, e);
+        const ToleranceState s3 = reference::continue_tolerance_sum(x, reduced_tolerance(e), s2);
+        const std::int32_t k2 = s2.k, k3 = s3.k;
+        for (const std::int32_t n : {1, 2, 5, k2 - 2, k2 - 1, k2, k2 + 1, (k2 + k3) / 2, k3 - 2, k3 - 1, k3, k3 + 1,
+                                     k3 + 4, 2 * k3 + 7})
+            if (n > 0) expect_same_sums(x, n, e);
+    }
+}
+
+// Ends at a term equal to E or to E / 10 (in both binary64 forms of the
+// term), with the walk ending just before, at or after that term.
+TEST_F(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
+{
+    for (int i = 0; i < 150; ++i) {
+        const double x = i % 3 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
+        const int j = between(2, 300);
+        const auto [once, stored] = term_forms(x, j);
+        std::vector<double> tolerances = {once, stored};
+        // The E whose reduced tolerance is the term: 10 times it and its
+        // neighbours.
+        double ten_times = std::nextafter(once * 10, 0.0);
+        for (int next = 0; next < 3; ++next, ten_times = std::nextafter(ten_times, 1.0))
+            if (reduced_tolerance(ten_times) == once || reduced_tolerance(ten_times) == stored)
+                tolerances.push_back(ten_times);
+        for (const double e : tolerances)
+            for (const std::int32_t n : {j - 1, j, j + 1, 3 * j})
+                if (e > 0 && e < 1) expect_same_sums(x, n, e);
+    }
+}
+
+// The N-term sum's early end before s2's end, between the ends and after
+// s3's (N far beyond, the reference's s1 from fewer terms, enough for the
+// last change); and after it a continuation whose power settles at a
+// subnormal (|x| > 1/2, E / 10 stored as 0), which would pass the last index.
+TEST_F(SeriesDifferentialTest, WalkEndsEarly)
+{
+    for (const double x : {0.5, -0.5, 0.3, -0.7})
+        for (const double e : {1e-3, 1e-12, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-100, 1e-300})
+            expect_same_sums(x, kLastIndex, e, 3000);
+
+    for (const double x : {0.9, -0.9}) {
+        SeriesSums sums(x, kLastIndex, 5e-324);
+        EXPECT_EQ(bits(sums.n_term_sum()), bits(reference::n_term_sum(x, 3000)));
+        const ToleranceState s2 = sums.tolerance_sum();
+        const ToleranceState expected = reference::tolerance_sum(x, 5e-324);
+        EXPECT_TRUE((Outcome{false, Fault::overflow, s2} == Outcome{false, Fault::overflow, expected}));
+        const Outcome s3 = outcome([&] { return sums.continued_sum(); });
+        EXPECT_TRUE(s3.faulted && s3.fault == Fault::integer_overflow) << describe(s3);
+    }
+}
+
+// Walks whose powers run down through the lowest normal binades into the
+// subnormal range, ending in the N-term sum or in the tolerance loops. (E is
+// 2^-1070, so that E / 10 is not zero: a power that settles at a subnormal
+// would make the reference run to the last index.)
+TEST_F(SeriesDifferentialTest, WalkThroughTheSubnormalPowers)
+{
+    for (const double x : {0.999, -0.999, 0.9995, 0.99, -0.95, 0.6})
+        for (const std::int32_t n : {100'000, 2'000'000})
+            expect_same_sums(x, n, 0x1p-1070);
 }
 
 // Sums over many terms, and the N-term sum's early end (x = 0.5 gives its
@@ -252,6 +389,34 @@ TEST_F(SeriesDifferentialTest, PowersThroughTheLowestBinades)
 {
     for (const double x : {0.999, -0.999, 0.9995, 0.99, -0.95, 0.6})
         EXPECT_FALSE(expect_same_continuation(x, 0x1p-1074, ToleranceState{0.0, x, 1}).faulted);
+}
+
+// Powers from 2^-1010 on whose product, at one step, lies so close to a
+// midpoint between two binary64 values that the 64-bit rounding lands on
+// it and the tie goes to the even neighbour, not to the nearest one: in the
+// lowest normal binades, and for 0x1.feb587fbe1961p-1 in the subnormal
+// range (x found by a search with exact rational arithmetic). E ends the
+// loop at that power (a power one unit off would merge back into the
+// program's a few steps later), from starts that put it in each lane of a
+// block of four.
+TEST_F(SeriesDifferentialTest, PowersAtAMidpointInTheLowestBinades)
+{
+    for (const double x : {0x1.fa6005905c7f6p-1, 0x1.feb587fbe1961p-1, 0x1.ed904eb065bddp-1, 0x1.ff4d55f7ea0bfp-1,
+                           0x1.e29161d1e8e99p-1, 0x1.f8663cb0855d8p-1}) {
+        std::vector<double> powers = {0x1p-1010};
+        while (powers.size() < 5000 && step::next_power(powers.back(), x) == powers.back() * -x)
+            powers.push_back(step::next_power(powers.back(), x));
+        ASSERT_LT(powers.size(), 5000U) << x;
+        const double tricky = step::next_power(powers.back(), x);
+        for (std::size_t start = 0; start < 4; ++start) {
+            const std::int32_t k = 1000 + static_cast<std::int32_t>(start);
+            const std::int32_t at = 1000 + static_cast<std::int32_t>(powers.size());
+            const double e = std::nextafter(step::term(tricky, at).abs().store(), 1.0);
+            const Outcome end = expect_same_continuation(x, e, ToleranceState{0.5, powers[start], k});
+            EXPECT_EQ(end.state.k, at);
+            EXPECT_EQ(bits(end.state.a), bits(tricky));
+        }
+    }
 }
 
 // Sums that reach or cross the edge of their binade, or a tie between two
@@ -350,10 +515,13 @@ TEST(SeriesDifferentialLongTest, BillionsOfTerms)
         };
     };
     const auto tolerances = [](double x, double e) { return [x, e] { return expect_same_tolerance_sums(x, e); }; };
+    const auto sums = [](double x, double e) { return [x, e] { return expect_same_sums(x, kLastIndex, e); }; };
     const std::vector<std::function<double()>> jobs = {
-        n_terms(below_one), n_terms(0.9999999999), n_terms(-0.9999999999),
-        tolerances(below_one, 5e-10), // E / 10: the continuation passes the last index
-        tolerances(-below_one, 5e-10), tolerances(0.9999999999, 1e-9),
+        // The walk to the last index: s2 ends within it, and E / 10 lets the
+        // continuation pass the last index; or s3 ends within it too.
+        sums(below_one, 5e-10), sums(below_one, 5e-9),
+        sums(0.9999999999, 1e-9), // the continuation passes the last index
+        n_terms(-0.9999999999), tolerances(-below_one, 5e-10),
     };
     std::vector<double> terms(jobs.size());
     const auto start = std::chrono::steady_clock::now();

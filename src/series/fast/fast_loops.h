@@ -1,6 +1,8 @@
-// The fast loops, in each form the program has. Each gives the bits of the
-// reference loops (reference_loops.h) for n > 0 and any tolerance state a
-// tolerance loop can reach; series.cpp picks the form for the processor it
+// The fast loops, in each form the program has: the walk of the N-term sum
+// with the tests of the tolerance loops on its way (NTermWalk), and a
+// tolerance loop from a given state. Each gives the bits of the reference
+// loops (reference_loops.h) for n > 0 and any tolerance state a tolerance
+// loop can reach; series.cpp picks the form for the processor it
 // runs on, and the tests compare every form built with the reference loops.
 #pragma once
 
@@ -13,21 +15,21 @@ namespace lnseries::fast {
 // One term at a time, the error of the power's product from Dekker's
 // splitting: any processor.
 namespace split {
-double n_term_sum(double x, std::int32_t n);
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 } // namespace split
 
 // One term at a time, the error from fused multiply-adds: fast only where
 // std::fma is one instruction (processor::kFastFma).
 namespace fused {
-double n_term_sum(double x, std::int32_t n);
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 } // namespace fused
 
 // Four terms at a time: built for x86 only, run only where the processor
 // has AVX2 and fused multiply-add (processor::has_avx2_fma()).
 namespace four_term {
-double n_term_sum(double x, std::int32_t n);
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 } // namespace four_term
 

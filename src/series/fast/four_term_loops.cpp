@@ -78,7 +78,7 @@ public:
     // block's last power. The four binary64 products are kept when each
     // passes the test of PowerStep::next, made on all four at once, or the
     // same test for small products; a block with a product that fails both
-    // (near a midpoint, or subnormal) is formed one power at a time.
+    // (near a midpoint) is formed one power at a time.
     void follow(Block& b, double& last) const
     {
         const double p0 = last * factor_;
@@ -119,22 +119,30 @@ private:
         return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
     }
 
-    // The same test for the small products it leaves out, with the errors
-    // scaled by 2^100 to stay normal numbers: exact for every normal product
-    // p, as a * 2^100 and p * 2^100 are exact, the error of a normal product
-    // is a multiple of 2^-1127 (its last place at 2^-1074 or above, times
-    // 2^-53), and 2^100 times it is a normal number or zero, which one fused
-    // operation gives exactly. The margin is scaled alike, (2^b - 2^-1022)
-    // times kPerBinade as in the split form, its one rounding within what
-    // the margin leaves room for: zero or negative for subnormal products
-    // and for those of the lowest binade.
+    // The same test for the small products it leaves out, down to the
+    // subnormal ones and zero, with the errors scaled by 2^100. a * 2^100 and
+    // p * 2^100 are exact (scalings up by a power of two, |a| <= 1), so the
+    // one fused operation gives (P - p) * 2^100 rounded once: off by at most
+    // 2^-53 of itself, or by 2^-1075 where it is subnormal, far below the
+    // 2^-12 ulp(p) * 2^100 >= 2^-986 that the margin leaves room for. For a
+    // normal p the margin is that of PowerStep, scaled. Below 2^-1021 the
+    // binary64 values are 2^-1074 apart on both sides of 2^-1022 (the lowest
+    // binade and the subnormal numbers alike), and the 64-bit rounding of a
+    // P there has a grid of 2^-1086 or finer: a P within
+    // (1/2 - 2^-11) * 2^-1074 of p stays that far from the midpoints on
+    // either side of p, more than their 2^-12 * 2^-1074, so both roundings
+    // give p. A subnormal p or a zero (binade field 0) thus takes the margin
+    // of the lowest binade, 2^-1022 * kPerBinade: a P below it rounds to the
+    // zero of its own sign, which is the sign of p. The margin is formed
+    // exactly: a power of two times kPerBinade.
     bool small_exact_enough(__m256d before, __m256d products) const
     {
         const __m256d scale = splat(0x1p100);
         const __m256d error =
             _mm256_fmsub_pd(_mm256_mul_pd(before, scale), splat(factor_), _mm256_mul_pd(products, scale));
+        const __m256d lowest_binade = splat(0x1p-1022);
         const __m256d margin =
-            _mm256_fmadd_pd(binade(products), splat(kPerBinade * 0x1p100), splat(-0x1p-922 * kPerBinade));
+            _mm256_mul_pd(_mm256_max_pd(binade(products), lowest_binade), splat(kPerBinade * 0x1p100));
         return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
     }
 
@@ -151,59 +159,64 @@ private:
     double factor_;
 };
 
-// The running sum's state in vector registers, all four lanes alike, while
-// blocks of four terms go into it; the RunningSum holds it between.
+// The running sum's state while blocks of four terms go into it: its offset
+// and span as binary64 numbers (whole numbers below 2^52, exact), and its
+// units on all four lanes; the RunningSum holds it between.
 class SumLanes {
 public:
     explicit SumLanes(const RunningSum& s) { load(s); }
 
     void load(const RunningSum& s)
     {
-        // offset() is below 2^52 as a signed number, exact in binary64.
-        offset_ = splat(static_cast<double>(static_cast<std::int64_t>(s.offset())));
+        offset_ = static_cast<double>(static_cast<std::int64_t>(s.offset()));
         units_ = splat(s.units());
-        span_ = splat(static_cast<double>(s.span()));
+        span_ = static_cast<double>(s.span());
     }
 
-    void store(RunningSum& s) const
-    {
-        s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(_mm256_cvtsd_f64(offset_))));
-    }
+    void store(RunningSum& s) const { s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(offset_))); }
 
-    // Adds the four terms of b when RunningSum's test for large terms
-    // (add_large with the fused distance, whose argument holds for any term
-    // below 2^51 units) takes each of them in turn; true then. False, with
-    // nothing changed, when any of them needs a single step; with
-    // each_changes also unless every term changes the sum.
+    // Adds the four terms of b when allowed, each lane of also is set and
+    // RunningSum's test for large terms (add_large with the fused distance,
+    // whose argument holds for any term below 2^51 units) takes each of them
+    // in turn; true then. False, with nothing changed, when any of them
+    // needs a single step; with each_changes also unless every term changes
+    // the sum. (One branch for all the tests of the block.)
     template <bool each_changes>
-    bool add(const Block& b)
+    bool add(const Block& b, __m256d also, bool allowed)
     {
         const __m256d high = _mm256_mul_pd(b.quotients, units_);
-        const __m256d shift = splat(RunningSum::kRoundingShift);
-        const __m256d m = _mm256_sub_pd(_mm256_add_pd(high, shift), shift);
+        // The integer nearest to high, ties to even: what adding and taking
+        // off RunningSum::kRoundingShift gives for |high| < 2^51, in one
+        // instruction.
+        const __m256d m = _mm256_round_pd(high, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
         const __m256d g = _mm256_fnmadd_pd(m, b.divisors, _mm256_mul_pd(b.powers, units_));
         const __m256d tie = _mm256_mul_pd(splat(RunningSum::kTieDistance), b.divisors);
         const __m256d largest = splat(RunningSum::kLargestHigh);
         __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), largest, _CMP_LT_OQ),
                                       _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
-        const __m256d zero = _mm256_setzero_pd();
-        if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, zero, _CMP_NEQ_OQ));
-        // The offset after each term: prefix sums of the m, exact (whole
-        // numbers of at most 2^53), each of which must stay in the binade.
-        __m256d moved = _mm256_add_pd(m, _mm256_blend_pd(_mm256_permute4x64_pd(m, 0x90), zero, 0x1));
-        moved = _mm256_add_pd(moved, _mm256_blend_pd(_mm256_permute4x64_pd(moved, 0x40), zero, 0x3));
-        const __m256d at = _mm256_add_pd(moved, offset_);
-        taken = _mm256_and_pd(taken, _mm256_and_pd(_mm256_cmp_pd(at, zero, _CMP_GE_OQ),
-                                                   _mm256_cmp_pd(at, span_, _CMP_LT_OQ)));
-        if (!all_lanes(taken)) return false;
-        offset_ = _mm256_permute4x64_pd(at, 0xFF);
+        if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_NEQ_OQ));
+        taken = _mm256_and_pd(taken, also);
+        // Each sum on the way must stay in the binade (0 <= offset < span).
+        // The magnitudes of the powers never grow and the indices do, so
+        // neither do those of the quotients (rounded monotonically), of high
+        // (scaled exactly) or of m (rounded to nearest, the same way for both
+        // signs): |m_j| <= |m_0|, and every partial sum of the four m is
+        // within 4 |m_0| of zero. A block with that much room on both sides
+        // stays in the binade after each of its terms.
+        const double room = 4 * _mm256_cvtsd_f64(magnitude(m));
+        const bool fits = (room <= offset_) & (offset_ + room < span_);
+        if (!(all_lanes(taken) & fits & allowed)) return false;
+        // The four m added in pairs, then to the offset: whole numbers,
+        // |m| < 2^51, and the result in the binade, so each sum is exact.
+        const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
+        offset_ += _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
         return true;
     }
 
 private:
-    __m256d offset_;
+    double offset_;
     __m256d units_;
-    __m256d span_;
+    double span_;
 };
 
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
@@ -214,12 +227,15 @@ __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(k
 // so that the divisions are done by the time the sum needs them. Forming a
 // power or a quotient has no effect beyond its value, so those of terms the
 // loop does not reach are only work thrown away.
-double n_term_sum(double x, std::int32_t n)
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
+    NTermWalk walk;
     const Powers powers(x);
     RunningSum s1(0.0);
     SumLanes lanes(s1);
     EarlyEnd end(x);
+    ToleranceWatch watch(walk, e, reduced_e);
+    __m256d limit = splat(watch.limit());
     double last = -1.0; // the power before the first
     Block block;
     block.divisors = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
@@ -228,18 +244,23 @@ double n_term_sum(double x, std::int32_t n)
         Block next;
         next.divisors = next_divisors(block);
         powers.follow(next, last);
-        // Four terms that each change s1, none of them term n: nothing for
-        // the early end to see.
-        if (n - i >= kBlockSize && lanes.add<true>(block)) [[likely]] {
+        // Four terms above the tolerance watched (|a / k| > e: see
+        // term_exceeds), each changing s1, none of them term n: nothing for
+        // the watch or the early end to see.
+        const __m256d above = _mm256_cmp_pd(magnitude(block.quotients), limit, _CMP_GT_OQ);
+        if (lanes.add<true>(block, above, n - i >= kBlockSize)) [[likely]] {
             end.after_changes();
         } else {
             lanes.store(s1);
             const Terms t(block);
             for (int j = 0; j < kBlockSize; ++j) {
-                if (n_term_step<Product>(s1, end, t.quotient[j], t.power[j], i + j, t.divisor[j], n))
-                    return s1.value();
+                if (walk_step<Product>(s1, end, watch, t.quotient[j], t.power[j], i + j, t.divisor[j], n)) {
+                    end_walk(walk, s1, powers.step(), t.power[j], i + j);
+                    return walk;
+                }
             }
             lanes.load(s1);
+            limit = splat(watch.limit());
         }
         block = next;
     }
@@ -263,8 +284,8 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         // Four terms the loop takes (|a / k| > e: see term_exceeds),
         // with no check of the term index due among them.
         const bool check_due = (k & kIndexCheckMask) > kIndexCheckMask - kBlockSize;
-        if (!check_due && all_lanes(_mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ)) &&
-            lanes.add<false>(block)) [[likely]] {
+        const __m256d above = _mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ);
+        if (lanes.add<false>(block, above, !check_due)) [[likely]] {
             k += kBlockSize;
         } else {
             lanes.store(sum);

@@ -10,16 +10,21 @@ namespace lnseries::fast {
 namespace {
 
 template <class Product>
-double n_term_sum(double x, std::int32_t n)
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
+    NTermWalk walk;
     PowerStep<Product> power(x);
     RunningSum s1(0.0);
     EarlyEnd end(x);
+    ToleranceWatch watch(walk, e, reduced_e);
     double a = -1.0;
     double divisor = 1.0; // i, counted exactly in binary64
     for (std::int32_t i = 1;; ++i, divisor += 1.0) {
         a = power.next(a);
-        if (n_term_step<Product>(s1, end, a / divisor, a, i, divisor, n)) return s1.value();
+        if (walk_step<Product>(s1, end, watch, a / divisor, a, i, divisor, n)) {
+            end_walk(walk, s1, power, a, i);
+            return walk;
+        }
     }
 }
 
@@ -41,14 +46,20 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 
 } // namespace
 
-double split::n_term_sum(double x, std::int32_t n) { return fast::n_term_sum<SplitProduct>(x, n); }
+NTermWalk split::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+{
+    return fast::n_term_walk<SplitProduct>(x, n, e, reduced_e);
+}
 
 ToleranceState split::continue_tolerance_sum(double x, double e, ToleranceState from)
 {
     return fast::continue_tolerance_sum<SplitProduct>(x, e, from);
 }
 
-double fused::n_term_sum(double x, std::int32_t n) { return fast::n_term_sum<FusedProduct>(x, n); }
+NTermWalk fused::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+{
+    return fast::n_term_walk<FusedProduct>(x, n, e, reduced_e);
+}
 
 ToleranceState fused::continue_tolerance_sum(double x, double e, ToleranceState from)
 {

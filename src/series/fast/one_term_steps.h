@@ -5,6 +5,7 @@
 
 #include "series/fast/power_step.h"
 #include "series/fast/running_sum.h"
+#include "series/series.h"
 #include "series/term_index.h"
 
 #include <cstdint>
@@ -47,13 +48,55 @@ private:
     bool previous_unchanged_ = false;
 };
 
-// Term i of the N-term sum, d its binary64 quotient a / divisor: true when
-// the sum ends with it.
+// The tests of the tolerance loops that the walk of the N-term sum makes at
+// each of its terms, before adding it (see SeriesSums): a term not above
+// the tolerance of the end not yet found ends that tolerance sum, in the
+// state of the sum of the terms before it, its own power and its index; the
+// first test of s3 is on the term that ended s2.
+class ToleranceWatch {
+public:
+    ToleranceWatch(NTermWalk& walk, double e, double reduced_e) : walk_(walk), limit_(e), reduced_(reduced_e)
+    {
+        walk_.ends_found = 0;
+    }
+
+    // The tolerance of the end not yet found; kNoTolerance once both are.
+    double limit() const { return limit_; }
+
+    // Term k, d its binary64 quotient a / k, before it is added to sum.
+    void test(const RunningSum& sum, double d, double a, std::int32_t k)
+    {
+        while (!term_exceeds(d, a, k, limit_)) {
+            walk_.ends[walk_.ends_found++] = ToleranceState{sum.value(), a, k};
+            limit_ = walk_.ends_found == 1 ? reduced_ : kNoTolerance;
+        }
+    }
+
+private:
+    NTermWalk& walk_;
+    double limit_;
+    double reduced_;
+};
+
+// Term i of the walk of the N-term sum, d its binary64 quotient
+// a / divisor: the tolerance tests, then the term added to s1; true when the
+// walk ends with it.
 template <class Product>
-bool n_term_step(RunningSum& s1, EarlyEnd& end, double d, double a, std::int32_t i, double divisor, std::int32_t n)
+bool walk_step(RunningSum& s1, EarlyEnd& end, ToleranceWatch& watch, double d, double a, std::int32_t i,
+               double divisor, std::int32_t n)
 {
+    watch.test(s1, d, a, i);
     const bool changed = s1.template add<Product>(d, a, i, divisor);
     return end.after(changed) || i == n;
+}
+
+// The walk ended with term i, whose power is a.
+template <class Product>
+void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& power, double a, std::int32_t i)
+{
+    walk.s1 = s1.value();
+    walk.at_last_index = i == kLastTermIndex;
+    walk.after = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
 }
 
 // Term k of a tolerance loop, d its binary64 quotient a / divisor: false,
