@@ -203,8 +203,26 @@ private:
 };
 
 // The running sum's state while blocks of four terms go into it: its offset
-// and span in a general register, its units on all four lanes; the
+// and span in general registers, its units on all four lanes; the
 // RunningSum holds it between.
+//
+// Each sum on the way must stay in the binade (0 <= offset < span), as
+// RunningSum::add's test after each term asks. The magnitudes of the powers
+// never grow and the indices do, so neither do those of the quotients
+// (rounded monotonically) nor, while the units stay, those of the terms in
+// units, t = d / u (scaled exactly). add_large takes a block when each
+// step, the integer m nearest to t, and each partial sum of them is within
+// bound = 4 |m_0| of zero (rounded to nearest, the same way for both signs:
+// |m_j| <= |m_0|), and the offset has that much room on both sides; bound
+// stays for the blocks of add after it. The step of a term add takes is the
+// integer m_j nearest to t'_j, t_j rounded to 512ths, which is no
+// half-integer there; and none is larger in magnitude than the m_r of
+// add_large for an earlier term r: |m_j| > |m_r| would give |t_r| <= |m_r|
+// + 1/2 <= |m_j| - 1/2 <= |t'_j| - 2^-9 <= |t_j| - 2^-10, against |t_j| <=
+// |t_r|. So a block of add, after add_large took the bound, stays in the
+// binade after each of its terms while offset - bound >= 0 and offset +
+// bound < span: offset - bound < span - 2 bound (width), read as unsigned,
+// tests both. A block after load has no bound yet (width 0).
 class SumLanes {
 public:
     explicit SumLanes(const RunningSum& s) { load(s); }
@@ -213,6 +231,8 @@ public:
     {
         offset_ = s.offset();
         span_ = s.span();
+        bound_ = 0;
+        width_ = 0;
         units_ = splat(s.units());
     }
 
@@ -220,9 +240,9 @@ public:
 
     // Adds the four terms of b when allowed, each of them above limit (the
     // magnitude of its quotient: see term_exceeds) and each taken by the
-    // fixed-point form of RunningSum::add; true then. False, with nothing
-    // changed, when any of them is not; with each_changes also unless every
-    // term changes the sum. (One branch for all the tests of the block.)
+    // fixed-point form of RunningSum::add, and the block has room; true
+    // then. False, with nothing changed, when any of them is not; with
+    // each_changes also unless every term changes the sum.
     //
     // RunningSum::add on four lanes, in integers. d * units is exact (a
     // scaling by a power of two, or by 0 outside a binade, of |d| <= 1, far
@@ -240,30 +260,17 @@ public:
         const __m256d shifted = _mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift));
         const __m256i biased = _mm256_sub_epi64(_mm256_castpd_si256(shifted), splat_bits(kBiasedShiftBits));
         const __m256i steps = _mm256_srli_epi64(biased, RunningSum::kFractionBits);
-        const __m256i tie =
-            _mm256_cmpeq_epi64(_mm256_and_si256(biased, splat_bits(RunningSum::kFractionMask)), _mm256_setzero_si256());
+        const __m256i tie = _mm256_cmpeq_epi64(_mm256_and_si256(biased, splat_bits(RunningSum::kFractionMask)),
+                                               _mm256_setzero_si256());
         __m256i refused = _mm256_or_si256(tie, _mm256_cmpgt_epi64(steps, splat_bits(kLargestSteps)));
         if constexpr (each_changes)
             refused = _mm256_or_si256(refused, _mm256_cmpeq_epi64(steps, splat_bits(kZeroSteps)));
         const __m256d not_above = _mm256_cmp_pd(magnitude(b.quotients), limit, _CMP_NGT_UQ);
         refused = _mm256_or_si256(refused, _mm256_castpd_si256(not_above));
-        // Each sum on the way must stay in the binade (0 <= offset < span),
-        // as add's test after each term asks. The magnitudes of the powers
-        // never grow and the indices do, so neither do those of the
-        // quotients (rounded monotonically), of t = d / u (scaled exactly)
-        // or of t rounded to 512ths by the shift (to nearest, ties to even:
-        // the same way for both signs, the spacing being 2^-9 on both sides
-        // of the shift). On a lane taken that rounded t is no half-integer,
-        // and m is the integer nearest to it, whose magnitude is the integer
-        // nearest to its magnitude: |m_j| <= |m_0|, and every partial sum of
-        // the four m is within 4 |m_0| of zero. A block with that much room
-        // on both sides stays in the binade after each of its terms. room is
-        // 4 m_0 modulo 2^64 (|m_0| <= 2^41 where lane 0 is taken): offset +
-        // room and offset - room are offset + 4 |m_0| and offset - 4 |m_0|,
-        // the latter far above span where it would be negative.
-        const std::uint64_t room = (first_lane(_mm256_castsi256_si128(steps)) - kZeroSteps) * kBlockSize;
-        const bool fits = (offset_ + room < span_) & (offset_ - room < span_);
-        if (!(_mm256_testz_si256(refused, refused) & fits & allowed)) return false;
+        // A branch of its own for each test: each is a compare and a jump.
+        if (!has_room()) [[unlikely]] return false;
+        if (!allowed) [[unlikely]] return false;
+        if (!_mm256_testz_si256(refused, refused)) [[unlikely]] return false;
         offset_ += lane_sum(steps) - kBlockSize * kZeroSteps;
         return true;
     }
@@ -271,7 +278,8 @@ public:
     // The same with RunningSum's test for large terms (add_large with the
     // fused distance, whose argument holds for any term below 2^51 units)
     // on each of them in turn instead of the fixed-point form: for the
-    // terms near a tie of that form, and those too large for it.
+    // terms near a tie of that form, and those too large for it. Takes the
+    // bound from the first term.
     template <bool each_changes>
     bool add_large(const Block& b, __m256d limit, bool allowed)
     {
@@ -287,13 +295,12 @@ public:
                                       _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
         if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_NEQ_OQ));
         taken = _mm256_and_pd(taken, _mm256_cmp_pd(magnitude(b.quotients), limit, _CMP_GT_OQ));
-        // The room as in add, for the same reasons (m rounded to nearest,
-        // the same way for both signs), compared in binary64: the offset
-        // and the span are below 2^52, exact, and so is 4 |m_0|.
-        const double room = 4 * _mm256_cvtsd_f64(magnitude(m));
-        const auto offset = static_cast<double>(offset_);
-        const bool fits = (room <= offset) & (offset + room < static_cast<double>(span_));
-        if (!(all_lanes(taken) & fits & allowed)) return false;
+        if (!all_lanes(taken) || !allowed) return false;
+        // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
+        // are exact.
+        bound_ = kBlockSize * static_cast<std::uint64_t>(_mm256_cvtsd_f64(magnitude(m)));
+        width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
+        if (!has_room()) return false;
         // The four m added in pairs, then to the offset: whole numbers,
         // |m| < 2^51, so each sum is exact and so is the conversion.
         const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
@@ -307,8 +314,14 @@ private:
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
     static constexpr std::uint64_t kLargestSteps = 2 * kZeroSteps - 1;
 
+    // Room for a block of four terms after the one the bound was taken
+    // from (see above).
+    bool has_room() const { return offset_ - bound_ < width_; }
+
     std::uint64_t offset_;
     std::uint64_t span_;
+    std::uint64_t bound_;
+    std::uint64_t width_;
     __m256d units_;
 };
 

@@ -90,7 +90,6 @@ public:
     static constexpr int kFractionBits = 9;
     static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
     static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
-    static constexpr int kLowestExponentField = 1023 - 899;
     // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
     // taken off add 1/2 (256 512ths) to what is read.
     static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
@@ -98,6 +97,8 @@ public:
         std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
 
 private:
+    static constexpr int kLowestExponentField = 1023 - 899;
+
     // A term too large for the fixed-point form, or close to a tie there.
     // The term t (in units u) is d / u + r / (k u) with the exact remainder
     // r = a - d * k; let m be the integer nearest to high = d / u and
