@@ -38,9 +38,25 @@ constexpr int kBlockSize = 4;
 
 __m256d splat(double v) { return _mm256_set1_pd(v); }
 
+__m256i splat_bits(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+
 __m256d magnitude(__m256d v) { return _mm256_andnot_pd(splat(-0.0), v); }
 
 bool all_lanes(__m256d mask) { return _mm256_movemask_pd(mask) == 0xF; }
+
+// The lowest lane as an integer, on 32-bit processors too.
+std::uint64_t first_lane(__m128i v)
+{
+    using Lanes = std::uint64_t __attribute__((vector_size(16)));
+    return std::bit_cast<Lanes>(v)[0];
+}
+
+// The sum of the four lanes, modulo 2^64.
+std::uint64_t lane_sum(__m256i v)
+{
+    const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+    return first_lane(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
+}
 
 // Four successive terms: their stored powers, their indices (exact in
 // binary64) and the binary64 quotients of the two.
@@ -64,41 +80,58 @@ struct Terms {
     }
 };
 
+__m256d divisors_from(double first) { return _mm256_add_pd(splat(first), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0)); }
+
+// A block and its last power.
+struct Follow {
+    Block block;
+    double last;
+};
+
 // The running power, four stored powers at a time.
 class Powers {
 public:
-    explicit Powers(double x) : step_(x), factor_(-x) {}
+    explicit Powers(double x) : step_(x), x_(x), factor_(-x) {}
 
     const PowerStep<Product>& step() const { return step_; }
 
-    // The block whose first power is a; last becomes its last power.
-    void start(Block& b, double a, double& last) const { chain(b, a, last); }
+    // The block of the indices from first on, whose first power is a.
+    Follow start(double first, double a) const { return chain(divisors_from(first), a); }
 
     // The block after the one whose last power is last, which becomes this
     // block's last power. The four binary64 products are kept when each
     // passes the test of PowerStep::next, made on all four at once, or the
     // same test for small products; a block with a product that fails both
-    // (near a midpoint) is formed one power at a time.
+    // (near a midpoint) is formed one power at a time, out of line.
     void follow(Block& b, double& last) const
     {
-        const double p0 = last * factor_;
-        const double p1 = p0 * factor_;
-        const double p2 = p1 * factor_;
-        double p3 = p2 * factor_;
         // The chain of powers from block to block stays in scalar
         // multiplications: taken from the vector of products below, the last
         // power would wait for it to be put together and taken apart again.
-        asm("" : "+x"(p3));
-        const __m256d before = _mm256_setr_pd(last, p0, p1, p2);
+        // And it is written out, so that each product goes straight into the
+        // next: left to itself, the compiler puts the last one in a register
+        // other than last's and copies it back for the next block, a cycle
+        // more on the chain. Each is the binary64 product p * factor_,
+        // rounded once, as the multiplication in C++ is.
+        double first, p0, p1, p2;
+        asm("vmovapd %[a], %[first]\n\t"
+            "vmulsd %[f], %[a], %[p0]\n\t"
+            "vmulsd %[f], %[p0], %[p1]\n\t"
+            "vmulsd %[f], %[p1], %[p2]\n\t"
+            "vmulsd %[f], %[p2], %[a]"
+            : [a] "+x"(last), [first] "=&x"(first), [p0] "=&x"(p0), [p1] "=&x"(p1), [p2] "=&x"(p2)
+            : [f] "x"(factor_));
+        const __m256d before = _mm256_setr_pd(first, p0, p1, p2);
         // The same four products, lane by lane.
         const __m256d products = _mm256_mul_pd(before, splat(factor_));
         if (exact_enough(before, products) || small_exact_enough(before, products)) [[likely]] {
             b.powers = products;
             b.quotients = _mm256_div_pd(b.powers, b.divisors);
-            last = p3;
             return;
         }
-        chain(b, step_.next(last), last);
+        const Follow f = follow_rarely(x_, first, _mm256_cvtsd_f64(b.divisors));
+        b = f.block;
+        last = f.last;
     }
 
 private:
@@ -106,7 +139,7 @@ private:
 
     static __m256d binade(__m256d v)
     {
-        return _mm256_and_pd(v, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FF0000000000000)));
+        return _mm256_and_pd(v, _mm256_castsi256_pd(splat_bits(0x7FF0000000000000)));
     }
 
     // The test of PowerStep::next: each error, from one fused operation,
@@ -146,43 +179,109 @@ private:
         return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
     }
 
-    void chain(Block& b, double a, double& last) const
+    // follow's block one power at a time, from the power before it. With
+    // x alone (a Powers of its own), so that the loop's Powers stays in its
+    // registers.
+    [[gnu::noinline, gnu::cold]] static Follow follow_rarely(double x, double last, double first)
+    {
+        const Powers powers(x);
+        return powers.chain(divisors_from(first), powers.step_.next(last));
+    }
+
+    Follow chain(__m256d divisors, double a) const
     {
         const double a1 = step_.next(a);
         const double a2 = step_.next(a1);
-        last = step_.next(a2);
-        b.powers = _mm256_setr_pd(a, a1, a2, last);
-        b.quotients = _mm256_div_pd(b.powers, b.divisors);
+        const double a3 = step_.next(a2);
+        const __m256d powers = _mm256_setr_pd(a, a1, a2, a3);
+        return Follow{Block{powers, divisors, _mm256_div_pd(powers, divisors)}, a3};
     }
 
     PowerStep<Product> step_;
+    double x_;
     double factor_;
 };
 
 // The running sum's state while blocks of four terms go into it: its offset
-// and span as binary64 numbers (whole numbers below 2^52, exact), and its
-// units on all four lanes; the RunningSum holds it between.
+// and span in general registers, its units on all four lanes; the
+// RunningSum holds it between.
+//
+// Each sum on the way must stay in the binade (0 <= offset < span), as
+// RunningSum::add's test after each term asks. The magnitudes of the powers
+// never grow and the indices do, so neither do those of the quotients
+// (rounded monotonically) nor, while the units stay, those of the terms in
+// units, t = d / u (scaled exactly). add_large takes a block when each
+// step, the integer m nearest to t, and each partial sum of them is within
+// bound = 4 |m_0| of zero (rounded to nearest, the same way for both signs:
+// |m_j| <= |m_0|), and the offset has that much room on both sides; bound
+// stays for the blocks of add after it. The step of a term add takes is the
+// integer m_j nearest to t'_j, t_j rounded to 512ths, which is no
+// half-integer there; and none is larger in magnitude than the m_r of
+// add_large for an earlier term r: |m_j| > |m_r| would give |t_r| <= |m_r|
+// + 1/2 <= |m_j| - 1/2 <= |t'_j| - 2^-9 <= |t_j| - 2^-10, against |t_j| <=
+// |t_r|. So a block of add, after add_large took the bound, stays in the
+// binade after each of its terms while offset - bound >= 0 and offset +
+// bound < span: offset - bound < span - 2 bound (width), read as unsigned,
+// tests both. A block after load has no bound yet (width 0).
 class SumLanes {
 public:
     explicit SumLanes(const RunningSum& s) { load(s); }
 
     void load(const RunningSum& s)
     {
-        offset_ = static_cast<double>(static_cast<std::int64_t>(s.offset()));
+        offset_ = s.offset();
+        span_ = s.span();
+        bound_ = 0;
+        width_ = 0;
         units_ = splat(s.units());
-        span_ = static_cast<double>(s.span());
     }
 
-    void store(RunningSum& s) const { s.move_to(static_cast<std::uint64_t>(static_cast<std::int64_t>(offset_))); }
+    void store(RunningSum& s) const { s.move_to(offset_); }
 
-    // Adds the four terms of b when allowed, each lane of also is set and
-    // RunningSum's test for large terms (add_large with the fused distance,
-    // whose argument holds for any term below 2^51 units) takes each of them
-    // in turn; true then. False, with nothing changed, when any of them
-    // needs a single step; with each_changes also unless every term changes
-    // the sum. (One branch for all the tests of the block.)
+    // Adds the four terms of b when allowed, each of them above limit (the
+    // magnitude of its quotient: see term_exceeds) and each taken by the
+    // fixed-point form of RunningSum::add, and the block has room; true
+    // then. False, with nothing changed, when any of them is not; with
+    // each_changes also unless every term changes the sum.
+    //
+    // RunningSum::add on four lanes, in integers. d * units is exact (a
+    // scaling by a power of two, or by 0 outside a binade, of |d| <= 1, far
+    // from overflow: 1 / u <= 2^951), so the one fused operation rounds as
+    // add's product and sum do and gives its bits of `shifted`. Less the
+    // bits of the shift and plus 2^50 (modulo 2^64), that is add's fixed +
+    // 2^50, here `biased`: add's `small` is biased < 2^51; its `clear` the
+    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9); its m,
+    // fixed >> 9, is steps - 2^41 for steps = biased >> 9 (logical), and
+    // small is steps < 2^42 (steps < 2^55, so the signed compare does). m is
+    // 0 (the sum unchanged) where steps is 2^41.
     template <bool each_changes>
-    bool add(const Block& b, __m256d also, bool allowed)
+    bool add(const Block& b, __m256d limit, bool allowed)
+    {
+        const __m256d shifted = _mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift));
+        const __m256i biased = _mm256_sub_epi64(_mm256_castpd_si256(shifted), splat_bits(kBiasedShiftBits));
+        const __m256i steps = _mm256_srli_epi64(biased, RunningSum::kFractionBits);
+        const __m256i tie = _mm256_cmpeq_epi64(_mm256_and_si256(biased, splat_bits(RunningSum::kFractionMask)),
+                                               _mm256_setzero_si256());
+        __m256i refused = _mm256_or_si256(tie, _mm256_cmpgt_epi64(steps, splat_bits(kLargestSteps)));
+        if constexpr (each_changes)
+            refused = _mm256_or_si256(refused, _mm256_cmpeq_epi64(steps, splat_bits(kZeroSteps)));
+        const __m256d not_above = _mm256_cmp_pd(magnitude(b.quotients), limit, _CMP_NGT_UQ);
+        refused = _mm256_or_si256(refused, _mm256_castpd_si256(not_above));
+        // A branch of its own for each test: each is a compare and a jump.
+        if (!has_room()) [[unlikely]] return false;
+        if (!allowed) [[unlikely]] return false;
+        if (!_mm256_testz_si256(refused, refused)) [[unlikely]] return false;
+        offset_ += lane_sum(steps) - kBlockSize * kZeroSteps;
+        return true;
+    }
+
+    // The same with RunningSum's test for large terms (add_large with the
+    // fused distance, whose argument holds for any term below 2^51 units)
+    // on each of them in turn instead of the fixed-point form: for the
+    // terms near a tie of that form, and those too large for it. Takes the
+    // bound from the first term.
+    template <bool each_changes>
+    bool add_large(const Block& b, __m256d limit, bool allowed)
     {
         const __m256d high = _mm256_mul_pd(b.quotients, units_);
         // The integer nearest to high, ties to even: what adding and taking
@@ -195,31 +294,93 @@ public:
         __m256d taken = _mm256_and_pd(_mm256_cmp_pd(magnitude(high), largest, _CMP_LT_OQ),
                                       _mm256_cmp_pd(magnitude(g), tie, _CMP_LT_OQ));
         if constexpr (each_changes) taken = _mm256_and_pd(taken, _mm256_cmp_pd(m, _mm256_setzero_pd(), _CMP_NEQ_OQ));
-        taken = _mm256_and_pd(taken, also);
-        // Each sum on the way must stay in the binade (0 <= offset < span).
-        // The magnitudes of the powers never grow and the indices do, so
-        // neither do those of the quotients (rounded monotonically), of high
-        // (scaled exactly) or of m (rounded to nearest, the same way for both
-        // signs): |m_j| <= |m_0|, and every partial sum of the four m is
-        // within 4 |m_0| of zero. A block with that much room on both sides
-        // stays in the binade after each of its terms.
-        const double room = 4 * _mm256_cvtsd_f64(magnitude(m));
-        const bool fits = (room <= offset_) & (offset_ + room < span_);
-        if (!(all_lanes(taken) & fits & allowed)) return false;
+        taken = _mm256_and_pd(taken, _mm256_cmp_pd(magnitude(b.quotients), limit, _CMP_GT_OQ));
+        if (!all_lanes(taken) || !allowed) return false;
+        // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
+        // are exact.
+        bound_ = kBlockSize * static_cast<std::uint64_t>(_mm256_cvtsd_f64(magnitude(m)));
+        width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
+        if (!has_room()) return false;
         // The four m added in pairs, then to the offset: whole numbers,
-        // |m| < 2^51, and the result in the binade, so each sum is exact.
+        // |m| < 2^51, so each sum is exact and so is the conversion.
         const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(m), _mm256_extractf128_pd(m, 1));
-        offset_ += _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+        const double total = _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+        offset_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(total));
         return true;
     }
 
 private:
-    double offset_;
+    static constexpr std::uint64_t kBiasedShiftBits = RunningSum::kFixedShiftBits - RunningSum::kFixedLimit;
+    static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
+    static constexpr std::uint64_t kLargestSteps = 2 * kZeroSteps - 1;
+
+    // Room for a block of four terms after the one the bound was taken
+    // from (see above).
+    bool has_room() const { return offset_ - bound_ < width_; }
+
+    std::uint64_t offset_;
+    std::uint64_t span_;
+    std::uint64_t bound_;
+    std::uint64_t width_;
     __m256d units_;
-    double span_;
 };
 
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
+
+// What the walk keeps between the blocks it takes one term at a time, out
+// of the registers of its loop: the sum, the early end, the tolerance watch.
+struct WalkRest {
+    WalkRest(NTermWalk& walk, double x, std::int32_t n, double e, double reduced_e)
+        : walk(walk), powers(x), s1(0.0), end(x), watch(walk, e, reduced_e), n(n)
+    {
+    }
+
+    // The terms from i on, one at a time, s1 stored: true when the walk ends
+    // with one of them.
+    [[gnu::noinline, gnu::cold]] bool take(Block b, std::int32_t i)
+    {
+        const Terms t(b);
+        for (int j = 0; j < kBlockSize; ++j) {
+            if (walk_step<Product>(s1, end, watch, t.quotient[j], t.power[j], i + j, t.divisor[j], n)) {
+                end_walk(walk, s1, powers.step(), t.power[j], i + j);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    NTermWalk& walk;
+    const Powers powers;
+    RunningSum s1;
+    EarlyEnd end;
+    ToleranceWatch watch;
+    std::int32_t n;
+};
+
+// The same for the tolerance loop.
+struct ToleranceRest {
+    ToleranceRest(double x, double e, double start) : powers(x), x(x), e(e), sum(start) {}
+
+    // The terms from k on, one at a time, sum stored (k advanced past each
+    // term taken): true when the loop ends before one of them, its state
+    // then in st.
+    [[gnu::noinline, gnu::cold]] bool take(Block b, std::uint32_t k, ToleranceState& st)
+    {
+        const Terms t(b);
+        for (int j = 0; j < kBlockSize; ++j) {
+            if (!tolerance_step<Product>(sum, k, t.quotient[j], t.power[j], t.divisor[j], powers.step(), x, e)) {
+                st = ToleranceState{sum.value(), t.power[j], static_cast<std::int32_t>(k)};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    const Powers powers;
+    double x;
+    double e;
+    RunningSum sum;
+};
 
 } // namespace
 
@@ -231,36 +392,27 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     NTermWalk walk;
     const Powers powers(x);
-    RunningSum s1(0.0);
-    SumLanes lanes(s1);
-    EarlyEnd end(x);
-    ToleranceWatch watch(walk, e, reduced_e);
-    __m256d limit = splat(watch.limit());
+    WalkRest rest(walk, x, n, e, reduced_e);
+    SumLanes lanes(rest.s1);
+    __m256d limit = splat(rest.watch.limit());
     double last = -1.0; // the power before the first
     Block block;
-    block.divisors = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
+    block.divisors = divisors_from(1.0);
     powers.follow(block, last);
     for (std::int32_t i = 1;; i += kBlockSize) {
         Block next;
         next.divisors = next_divisors(block);
         powers.follow(next, last);
-        // Four terms above the tolerance watched (|a / k| > e: see
-        // term_exceeds), each changing s1, none of them term n: nothing for
-        // the watch or the early end to see.
-        const __m256d above = _mm256_cmp_pd(magnitude(block.quotients), limit, _CMP_GT_OQ);
-        if (lanes.add<true>(block, above, n - i >= kBlockSize)) [[likely]] {
-            end.after_changes();
+        // Four terms above the tolerance watched, each changing s1, none of
+        // them term n: nothing for the watch or the early end to see.
+        const bool allowed = n - i >= kBlockSize;
+        if (lanes.add<true>(block, limit, allowed) || lanes.add_large<true>(block, limit, allowed)) [[likely]] {
+            rest.end.after_changes();
         } else {
-            lanes.store(s1);
-            const Terms t(block);
-            for (int j = 0; j < kBlockSize; ++j) {
-                if (walk_step<Product>(s1, end, watch, t.quotient[j], t.power[j], i + j, t.divisor[j], n)) {
-                    end_walk(walk, s1, powers.step(), t.power[j], i + j);
-                    return walk;
-                }
-            }
-            lanes.load(s1);
-            limit = splat(watch.limit());
+            lanes.store(rest.s1);
+            if (rest.take(block, i)) return walk;
+            lanes.load(rest.s1);
+            limit = splat(rest.watch.limit());
         }
         block = next;
     }
@@ -270,33 +422,26 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 {
     if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
     const Powers powers(x);
-    RunningSum sum(st.sum);
-    SumLanes lanes(sum);
+    ToleranceRest rest(x, e, st.sum);
+    SumLanes lanes(rest.sum);
+    const __m256d limit = splat(e);
     auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
-    double last;
-    Block block;
-    block.divisors = _mm256_add_pd(splat(st.k), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0));
-    powers.start(block, st.a, last);
+    const Follow first = powers.start(st.k, st.a);
+    Block block = first.block;
+    double last = first.last;
     for (;;) {
         Block next;
         next.divisors = next_divisors(block);
         powers.follow(next, last);
-        // Four terms the loop takes (|a / k| > e: see term_exceeds),
-        // with no check of the term index due among them.
-        const bool check_due = (k & kIndexCheckMask) > kIndexCheckMask - kBlockSize;
-        const __m256d above = _mm256_cmp_pd(magnitude(block.quotients), splat(e), _CMP_GT_OQ);
-        if (lanes.add<false>(block, above, !check_due)) [[likely]] {
-            k += kBlockSize;
-        } else {
-            lanes.store(sum);
-            const Terms t(block);
-            for (int j = 0; j < kBlockSize; ++j) {
-                if (!tolerance_step<Product>(sum, k, t.quotient[j], t.power[j], t.divisor[j], powers.step(), x,
-                                                   e))
-                    return ToleranceState{sum.value(), t.power[j], static_cast<std::int32_t>(k)};
-            }
-            lanes.load(sum);
+        // Four terms the loop takes, with no check of the term index due
+        // among them.
+        const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
+        if (!lanes.add<false>(block, limit, allowed) && !lanes.add_large<false>(block, limit, allowed)) [[unlikely]] {
+            lanes.store(rest.sum);
+            if (rest.take(block, k, st)) return st;
+            lanes.load(rest.sum);
         }
+        k += kBlockSize;
         block = next;
     }
 }

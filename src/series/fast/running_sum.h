@@ -72,14 +72,33 @@ public:
     std::uint64_t span() const { return span_; }
     double units() const { return units_; }
 
-    // The limits of add_large's test, which the vector steps make too: see
-    // there.
+    // The limits of add_large's test and the fixed-point form of add,
+    // which the vector steps make too: see there.
     static constexpr double kTieDistance = 0.5 - 0x1p-11;
     static constexpr double kLargestHigh = 0x1p51;
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kRoundingShift = 0x1.8p52;
 
+    // |d| < 2^41 u keeps the error of d against the extended term within
+    // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
+    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-12 and a little
+    // more, which with the 2^-12 of the sum's rounding stays below the
+    // 2^-10 kept from a tie. A coarser fraction would allow larger terms
+    // (2^(50 - bits) u for 7 or 8 bits) but sends more of those near a tie,
+    // at random, to add_large, which measured slower for x near 1. In 512ths
+    // of u.
+    static constexpr int kFractionBits = 9;
+    static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
+    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
+    // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
+    // taken off add 1/2 (256 512ths) to what is read.
+    static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
+    static constexpr std::uint64_t kFixedShiftBits =
+        std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
+
 private:
+    static constexpr int kLowestExponentField = 1023 - 899;
+
     // A term too large for the fixed-point form, or close to a tie there.
     // The term t (in units u) is d / u + r / (k u) with the exact remainder
     // r = a - d * k; let m be the integer nearest to high = d / u and
@@ -114,23 +133,6 @@ private:
         return add_exactly(a, k);
     }
 
-    // |d| < 2^41 u keeps the error of d against the extended term within
-    // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
-    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-12 and a little
-    // more, which with the 2^-12 of the sum's rounding stays below the
-    // 2^-10 kept from a tie. A coarser fraction would allow larger terms
-    // (2^(50 - bits) u for 7 or 8 bits) but sends more of those near a tie,
-    // at random, to add_large, which measured slower for x near 1. In 512ths
-    // of u.
-    static constexpr int kFractionBits = 9;
-    static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
-    static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
-    static constexpr int kLowestExponentField = 1023 - 899;
-    // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
-    // taken off add 1/2 (256 512ths) to what is read.
-    static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
-    static constexpr std::uint64_t kFixedShiftBits =
-        std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 
     bool add_exactly(double a, std::int32_t k)
