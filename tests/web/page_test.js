@@ -109,8 +109,15 @@ async function typeLine(page, line) {
 // A fresh page of the file, with x, N and E typed at their prompts.
 async function openWithParameters(x, n, e) {
   const page = await open(fileUrl());
-  await screenShows(page, PROMPT_X);
-  for (const line of [x, n, e]) await typeLine(page, line);
+  // Each line once its prompt is on screen: typed ahead, its echo would come
+  // before the prompt, as at a terminal.
+  let shown = '';
+  for (const [prompt, line] of [[PROMPT_X, x], [PROMPT_N, n], [PROMPT_E, e]]) {
+    shown += prompt;
+    await screenShows(page, shown);
+    await typeLine(page, line);
+    shown += line + '\n';
+  }
   return page;
 }
 
