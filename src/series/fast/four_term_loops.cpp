@@ -113,15 +113,15 @@ public:
         // other than last's and copies it back for the next block, a cycle
         // more on the chain. Each is the binary64 product p * factor_,
         // rounded once, as the multiplication in C++ is.
-        double first, p0, p1, p2;
-        asm("vmovapd %[a], %[first]\n\t"
+        double previous, p0, p1, p2;
+        asm("vmovapd %[a], %[previous]\n\t"
             "vmulsd %[f], %[a], %[p0]\n\t"
             "vmulsd %[f], %[p0], %[p1]\n\t"
             "vmulsd %[f], %[p1], %[p2]\n\t"
             "vmulsd %[f], %[p2], %[a]"
-            : [a] "+x"(last), [first] "=&x"(first), [p0] "=&x"(p0), [p1] "=&x"(p1), [p2] "=&x"(p2)
+            : [a] "+x"(last), [previous] "=&x"(previous), [p0] "=&x"(p0), [p1] "=&x"(p1), [p2] "=&x"(p2)
             : [f] "x"(factor_));
-        const __m256d before = _mm256_setr_pd(first, p0, p1, p2);
+        const __m256d before = _mm256_setr_pd(previous, p0, p1, p2);
         // The same four products, lane by lane.
         const __m256d products = _mm256_mul_pd(before, splat(factor_));
         if (exact_enough(before, products) || small_exact_enough(before, products)) [[likely]] {
@@ -129,7 +129,7 @@ public:
             b.quotients = _mm256_div_pd(b.powers, b.divisors);
             return;
         }
-        const Follow f = follow_rarely(x_, first, _mm256_cvtsd_f64(b.divisors));
+        const Follow f = follow_rarely(x_, previous, _mm256_cvtsd_f64(b.divisors));
         b = f.block;
         last = f.last;
     }
