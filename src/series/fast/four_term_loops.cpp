@@ -37,6 +37,17 @@ namespace {
 using Product = FusedProduct;
 constexpr int kBlockSize = 4;
 
+// Whether the chain runs a step ahead of the test and division (see the
+// blocks in flight below): on x86-64. The eight vector registers of 32-bit
+// x86 cannot hold the third block in flight, and the compiler would keep the
+// chain in memory, slower than the wait it saves; there the chain gives the
+// powers of the block that is tested and divided in the same step.
+#if defined(LNSERIES_X86_64)
+constexpr bool kChainAhead = true;
+#else
+constexpr bool kChainAhead = false;
+#endif
+
 __m256d splat(double v) { return _mm256_set1_pd(v); }
 
 __m256i splat_bits(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
@@ -533,12 +544,13 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     powers.form(block, last);
     Block next;
     next.divisors = next_divisors(block);
-    Powers::Pending pending = powers.chain(last);
+    Powers::Pending pending;
+    if constexpr (kChainAhead) pending = powers.chain(last);
     for (std::int32_t i = 1;;) {
         Powers::Pending after;
         bool formed, summed;
         for (;;) {
-            after = powers.chain(last);
+            (kChainAhead ? after : pending) = powers.chain(last);
             formed = powers.complete(pending, next);
             // Four terms above the tolerance watched, each changing s1, none
             // of them term n: nothing for the watch or the early end to see.
@@ -548,14 +560,14 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             rest.end.after_changes();
             block = next;
             next.divisors = next_divisors(block);
-            pending = after;
+            if constexpr (kChainAhead) pending = after;
             i += kBlockSize;
         }
         if (!formed) {
             const Follow f = powers.redo(pending, next);
             next = f.block;
             last = _mm_set_sd(f.last);
-            after = powers.chain(last);
+            if constexpr (kChainAhead) after = powers.chain(last);
         }
         if (summed) {
             rest.end.after_changes();
@@ -568,7 +580,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
         }
         block = next;
         next.divisors = next_divisors(block);
-        pending = after;
+        if constexpr (kChainAhead) pending = after;
         i += kBlockSize;
     }
 }
@@ -586,12 +598,13 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     __m128d last = _mm_set_sd(first.last);
     Block next;
     next.divisors = next_divisors(block);
-    Powers::Pending pending = powers.chain(last);
+    Powers::Pending pending;
+    if constexpr (kChainAhead) pending = powers.chain(last);
     for (;;) {
         Powers::Pending after;
         bool formed, summed;
         for (;;) {
-            after = powers.chain(last);
+            (kChainAhead ? after : pending) = powers.chain(last);
             formed = powers.complete(pending, next);
             // Four terms the loop takes, with no check of the term index due
             // among them.
@@ -600,14 +613,14 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             if (!formed || !summed) [[unlikely]] break;
             block = next;
             next.divisors = next_divisors(block);
-            pending = after;
+            if constexpr (kChainAhead) pending = after;
             k += kBlockSize;
         }
         if (!formed) {
             const Follow f = powers.redo(pending, next);
             next = f.block;
             last = _mm_set_sd(f.last);
-            after = powers.chain(last);
+            if constexpr (kChainAhead) after = powers.chain(last);
         }
         if (!summed) {
             lanes.store(rest.sum);
@@ -616,7 +629,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         }
         block = next;
         next.divisors = next_divisors(block);
-        pending = after;
+        if constexpr (kChainAhead) pending = after;
         k += kBlockSize;
     }
 }
