@@ -318,7 +318,11 @@ public:
     // of x < 0 are all negative) and the sum's sign; a lane whose term turns
     // out otherwise is only refused. So is every lane when L is so large
     // that none of these terms can be above it, or outside a binade.
-    void watch(double x, double limit)
+    //
+    // first is the index of the first lane of each block. True when the
+    // ranges take the terms the tolerance loops take, every term above the
+    // limit: when L >= 1/2, so that each of those changes the sum anyway.
+    bool watch(double x, double limit, std::uint32_t first)
     {
         constexpr std::int64_t kHalfRange = std::int64_t{1} << 50;
         const double units = _mm256_cvtsd_f64(units_);
@@ -333,7 +337,7 @@ public:
                 widths[j] = std::uint64_t{1} << 63;
                 continue;
             }
-            const bool power_positive = x > 0.0 && j % 2 == 0;
+            const bool power_positive = x > 0.0 && (first + j) % 2 == 1;
             const bool towards_sum = power_positive == (units > 0.0);
             const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
             const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
@@ -354,6 +358,7 @@ public:
         }
         lowest_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowest));
         widths_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(widths));
+        return units != 0.0 && scaled >= 0.5 && scaled < 0x1p40;
     }
 
     // Adds the four terms of b when allowed, each of them above limit (the
@@ -536,7 +541,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     const Powers powers(x);
     WalkRest rest(walk, x, n, e, reduced_e);
     SumLanes lanes(rest.s1);
-    lanes.watch(x, rest.watch.limit());
+    lanes.watch(x, rest.watch.limit(), 1);
     __m256d limit = splat(rest.watch.limit());
     Block block;
     block.divisors = divisors_from(1.0);
@@ -575,7 +580,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             lanes.store(rest.s1);
             if (rest.take(block, i)) return walk;
             lanes.load(rest.s1);
-            lanes.watch(x, rest.watch.limit());
+            lanes.watch(x, rest.watch.limit(), 1);
             limit = splat(rest.watch.limit());
         }
         block = next;
@@ -593,6 +598,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     SumLanes lanes(rest.sum);
     const __m256d limit = splat(e);
     auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
+    bool watched = lanes.watch(x, e, k);
     const Follow first = powers.start(st.k, st.a);
     Block block = first.block;
     __m128d last = _mm_set_sd(first.last);
@@ -609,7 +615,8 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             // Four terms the loop takes, with no check of the term index due
             // among them.
             const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
-            summed = lanes.add<false>(block, limit, allowed) || lanes.add_large<false>(block, limit, allowed);
+            summed = (watched ? lanes.add_watched(block, allowed) : lanes.add<false>(block, limit, allowed)) ||
+                     lanes.add_large<false>(block, limit, allowed);
             if (!formed || !summed) [[unlikely]] break;
             block = next;
             next.divisors = next_divisors(block);
@@ -626,6 +633,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             lanes.store(rest.sum);
             if (rest.take(block, k, st)) return st;
             lanes.load(rest.sum);
+            watched = lanes.watch(x, e, k);
         }
         block = next;
         next.divisors = next_divisors(block);
