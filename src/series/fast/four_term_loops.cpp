@@ -282,7 +282,7 @@ public:
 
     void store(RunningSum& s) const { s.move_to(offset_); }
 
-    // The walk's form of add<true>: the tolerance watched and the change of
+    // The walk's add: the tolerance watched and the change of
     // each term tested in the fixed-point form too, as one range of biased
     // per lane, set by watch.
     bool add_watched(const Block& b, bool allowed)
@@ -361,24 +361,25 @@ public:
         return units != 0.0 && scaled >= 0.5 && scaled < 0x1p40;
     }
 
-    // Adds the four terms of b when allowed, each of them above limit (the
-    // magnitude of its quotient: see term_exceeds) and each taken by the
-    // fixed-point form of RunningSum::add, and the block has room; true
-    // then. False, with nothing changed, when any of them is not; with
-    // each_changes also unless every term changes the sum.
+    // The tolerance loops' add where watch's ranges do not serve (a
+    // tolerance below half a unit of the sum, whose terms may leave it as it
+    // is): adds the four terms of b when allowed, each of them above the
+    // tolerance (the magnitude of its quotient: see term_exceeds) and each
+    // taken by the fixed-point form of RunningSum::add, and the block has
+    // room; true then. False, with nothing changed, when any of them is not.
+    // above is one more than the bits of the tolerance (>= 0) on each lane:
+    // the bits of magnitudes order as the magnitudes do, so a quotient is
+    // not above the tolerance where above is greater than its bits.
     //
     // RunningSum::add on four lanes, in integers. d * units is exact (a
     // scaling by a power of two, or by 0 outside a binade, of |d| <= 1, far
     // from overflow: 1 / u <= 2^951), so the one fused operation rounds as
     // add's product and sum do and gives its bits of `shifted`. Less the
     // bits of the shift and plus 2^50 (modulo 2^64), that is add's fixed +
-    // 2^50, here `biased`: add's `small` is biased < 2^51; its `clear` the
-    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9); its m,
-    // fixed >> 9, is steps - 2^41 for steps = biased >> 9 (logical), and
-    // small is steps < 2^42 (steps < 2^55, so the signed compare does). m is
-    // 0 (the sum unchanged) where steps is 2^41.
-    template <bool each_changes>
-    bool add(const Block& b, __m256d limit, bool allowed)
+    // 2^50, here `biased`: add's `small` is biased < 2^51, its `clear` the
+    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9), and its
+    // m is (biased >> 9) - 2^41.
+    bool add(const Block& b, __m256i above, bool allowed)
     {
         const __m256d shifted = _mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift));
         const __m256i biased = _mm256_sub_epi64(_mm256_castpd_si256(shifted), splat_bits(kBiasedShiftBits));
@@ -391,10 +392,8 @@ public:
         const __m256i checked = _mm256_and_si256(biased, splat_bits(kCheckedBits));
         __m256i refused =
             _mm256_cmpgt_epi64(_mm256_add_epi64(checked, splat_bits(kToSigned)), splat_bits(kLargestChecked));
-        if constexpr (each_changes)
-            refused = _mm256_or_si256(refused, _mm256_cmpeq_epi64(whole, splat_bits(RunningSum::kFixedLimit)));
-        const __m256d not_above = _mm256_cmp_pd(magnitude(b.quotients), limit, _CMP_NGT_UQ);
-        refused = _mm256_or_si256(refused, _mm256_castpd_si256(not_above));
+        const __m256i size = _mm256_castpd_si256(magnitude(b.quotients));
+        refused = _mm256_or_si256(refused, _mm256_cmpgt_epi64(above, size));
         // A branch of its own for each test: each is a compare and a jump.
         if (!has_room()) [[unlikely]] return false;
         if (!allowed) [[unlikely]] return false;
@@ -597,6 +596,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     ToleranceRest rest(x, e, st.sum);
     SumLanes lanes(rest.sum);
     const __m256d limit = splat(e);
+    const __m256i above = splat_bits(std::bit_cast<std::uint64_t>(e) + 1);
     auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
     bool watched = lanes.watch(x, e, k);
     const Follow first = powers.start(st.k, st.a);
@@ -615,7 +615,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             // Four terms the loop takes, with no check of the term index due
             // among them.
             const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
-            summed = (watched ? lanes.add_watched(block, allowed) : lanes.add<false>(block, limit, allowed)) ||
+            summed = (watched ? lanes.add_watched(block, allowed) : lanes.add(block, above, allowed)) ||
                      lanes.add_large<false>(block, limit, allowed);
             if (!formed || !summed) [[unlikely]] break;
             block = next;
