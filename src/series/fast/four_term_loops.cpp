@@ -282,9 +282,10 @@ public:
 
     void store(RunningSum& s) const { s.move_to(offset_); }
 
-    // The walk's add: the tolerance watched and the change of
-    // each term tested in the fixed-point form too, as one range of biased
-    // per lane, set by watch.
+    // The add of the walk, and of the tolerance loops where watch says so:
+    // RunningSum::add's fixed-point form on four lanes (see add below), with
+    // the tolerance watched and the change of each term tested in the same
+    // fixed-point value, as one range of biased per lane, set by watch.
     bool add_watched(const Block& b, bool allowed)
     {
         const __m256i bits =
@@ -440,6 +441,7 @@ public:
 private:
     static constexpr std::uint64_t kBiasedShiftBits = RunningSum::kFixedShiftBits - RunningSum::kFixedLimit;
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
+    // The bits of a NaN, which no term in units is.
     static constexpr std::uint64_t kNaNBits = 0x7FF8000000000001;
     static constexpr std::uint64_t kCheckedBits = ~(2 * RunningSum::kFixedLimit - 1) | RunningSum::kFractionMask;
     static constexpr std::uint64_t kToSigned = (std::uint64_t{1} << 63) - 1;
@@ -467,10 +469,11 @@ private:
 // begun a step earlier, the test and the division for products made a step
 // earlier, and only the chain of multiplications runs from step to step.
 // Forming a power or a quotient has no effect beyond its value, so those of
-// terms the loop does not reach are only work thrown away. The blocks are
-// variables of each loop, and the steps are written out in it: the compiler
-// keeps a block in memory once a function takes it by reference, or an
-// object of them all.
+// terms the loop does not reach are only work thrown away. On 32-bit x86
+// (kChainAhead false) the chain gives next's powers in its own step. The
+// blocks are variables of each loop, and the steps are written out in it:
+// the compiler keeps a block in memory once a function takes it by
+// reference, or an object of them all.
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
 
 // What the walk keeps between the blocks it takes one term at a time, out
@@ -540,7 +543,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     const Powers powers(x);
     WalkRest rest(walk, x, n, e, reduced_e);
     SumLanes lanes(rest.s1);
-    lanes.watch(x, rest.watch.limit(), 1);
+    lanes.watch(x, rest.watch.limit(), 1); // the walk's blocks start at 1, 5, 9, ...
     __m256d limit = splat(rest.watch.limit());
     Block block;
     block.divisors = divisors_from(1.0);
