@@ -17,6 +17,7 @@
 // fused multiply-add.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +36,17 @@ namespace {
 
 using Product = FusedProduct;
 constexpr int kBlockSize = 4;
+
+// Whether the chain runs a step ahead of the test and division (see the
+// blocks in flight below): on x86-64. The eight vector registers of 32-bit
+// x86 cannot hold the third block in flight, and the compiler would keep the
+// chain in memory, slower than the wait it saves; there the chain gives the
+// powers of the block that is tested and divided in the same step.
+#if defined(LNSERIES_X86_64)
+constexpr bool kChainAhead = true;
+#else
+constexpr bool kChainAhead = false;
+#endif
 
 __m256d splat(double v) { return _mm256_set1_pd(v); }
 
@@ -98,40 +110,72 @@ public:
     // The block of the indices from first on, whose first power is a.
     Follow start(double first, double a) const { return chain(divisors_from(first), a); }
 
-    // The block after the one whose last power is last, which becomes this
-    // block's last power. The four binary64 products are kept when each
-    // passes the test of PowerStep::next, made on all four at once, or the
-    // same test for small products; a block with a product that fails both
-    // (near a midpoint) is formed one power at a time, out of line.
-    void follow(Block& b, double& last) const
+    // The powers of a block as the chain gives them, before their test: the
+    // power before the block in the first lane, its first three powers in the
+    // others (its last is where the chain stands).
+    struct Pending {
+        __m256d before;
+    };
+
+    // The pending powers of the block after the one whose last power is last
+    // (in the lowest lane), which becomes this block's last power.
+    //
+    // The chain of powers from block to block stays in scalar
+    // multiplications: taken from the vector of products below, the last
+    // power would wait for it to be put together and taken apart again. And
+    // it is written out, so that each product goes straight into the next in
+    // one register: left to itself, the compiler moves the chain between
+    // registers with merging moves, each a cycle more on it. last is a
+    // vector for the same reason: a double between blocks is moved that way
+    // too. Each is the binary64 product p * factor_, rounded once, as the
+    // multiplication in C++ is.
+    Pending chain(__m128d& last) const
     {
-        // The chain of powers from block to block stays in scalar
-        // multiplications: taken from the vector of products below, the last
-        // power would wait for it to be put together and taken apart again.
-        // And it is written out, so that each product goes straight into the
-        // next: left to itself, the compiler puts the last one in a register
-        // other than last's and copies it back for the next block, a cycle
-        // more on the chain. Each is the binary64 product p * factor_,
-        // rounded once, as the multiplication in C++ is.
-        double previous, p0, p1, p2;
+        __m128d previous, first_pair, second_pair;
+        Pending p;
         asm("vmovapd %[a], %[previous]\n\t"
-            "vmulsd %[f], %[a], %[p0]\n\t"
-            "vmulsd %[f], %[p0], %[p1]\n\t"
-            "vmulsd %[f], %[p1], %[p2]\n\t"
-            "vmulsd %[f], %[p2], %[a]"
-            : [a] "+x"(last), [previous] "=&x"(previous), [p0] "=&x"(p0), [p1] "=&x"(p1), [p2] "=&x"(p2)
+            "vmulsd %[f], %[a], %[a]\n\t"
+            "vunpcklpd %[a], %[previous], %[first_pair]\n\t"
+            "vmulsd %[f], %[a], %[a]\n\t"
+            "vmovapd %[a], %[second_pair]\n\t"
+            "vmulsd %[f], %[a], %[a]\n\t"
+            "vunpcklpd %[a], %[second_pair], %[second_pair]\n\t"
+            "vmulsd %[f], %[a], %[a]\n\t"
+            "vinsertf128 $1, %[second_pair], %t[first_pair], %[before]"
+            : [a] "+x"(last), [previous] "=&x"(previous), [first_pair] "=&x"(first_pair),
+              [second_pair] "=&x"(second_pair), [before] "=x"(p.before)
             : [f] "x"(factor_));
-        const __m256d before = _mm256_setr_pd(previous, p0, p1, p2);
-        // The same four products, lane by lane.
-        const __m256d products = _mm256_mul_pd(before, splat(factor_));
-        if (exact_enough(before, products) || small_exact_enough(before, products)) [[likely]] {
-            b.powers = products;
-            b.quotients = _mm256_div_pd(b.powers, b.divisors);
-            return;
-        }
-        const Follow f = follow_rarely(x_, previous, _mm256_cvtsd_f64(b.divisors));
+        return p;
+    }
+
+    // The block of b's divisors from its pending powers: the four binary64
+    // products and their quotients. True when each product passes the test
+    // of PowerStep::next, made on all four at once, or the same test for
+    // small products; otherwise (a product near a midpoint) the block is to
+    // be formed again by redo.
+    bool complete(const Pending& p, Block& b) const
+    {
+        const __m256d products = _mm256_mul_pd(p.before, splat(factor_));
+        b.powers = products;
+        b.quotients = _mm256_div_pd(products, b.divisors);
+        return exact_enough(p.before, products) || small_exact_enough(p.before, products);
+    }
+
+    // The block complete refused, one power at a time, and its last power.
+    Follow redo(const Pending& p, const Block& b) const
+    {
+        return follow_rarely(x_, _mm256_cvtsd_f64(p.before), _mm256_cvtsd_f64(b.divisors));
+    }
+
+    // The block of b's divisors after the one whose last power is last, which
+    // becomes this block's last power.
+    void form(Block& b, __m128d& last) const
+    {
+        const Pending p = chain(last);
+        if (complete(p, b)) [[likely]] return;
+        const Follow f = redo(p, b);
         b = f.block;
-        last = f.last;
+        last = _mm_set_sd(f.last);
     }
 
 private:
@@ -179,7 +223,7 @@ private:
         return all_lanes(_mm256_cmp_pd(magnitude(error), margin, _CMP_LT_OQ));
     }
 
-    // follow's block one power at a time, from the power before it. With
+    // redo's block one power at a time, from the power before it. With
     // x alone (a Powers of its own), so that the loop's Powers stays in its
     // registers.
     [[gnu::noinline, gnu::cold]] static Follow follow_rarely(double x, double last, double first)
@@ -238,40 +282,125 @@ public:
 
     void store(RunningSum& s) const { s.move_to(offset_); }
 
-    // Adds the four terms of b when allowed, each of them above limit (the
-    // magnitude of its quotient: see term_exceeds) and each taken by the
-    // fixed-point form of RunningSum::add, and the block has room; true
-    // then. False, with nothing changed, when any of them is not; with
-    // each_changes also unless every term changes the sum.
+    // The add of the walk, and of the tolerance loops where watch says so:
+    // RunningSum::add's fixed-point form on four lanes (see add below), with
+    // the tolerance watched and the change of each term tested in the same
+    // fixed-point value, as one range of biased per lane, set by watch.
+    bool add_watched(const Block& b, bool allowed)
+    {
+        const __m256i bits =
+            _mm256_castpd_si256(_mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift)));
+        // biased less the lane's lowest accepted value, moved by 2^63.
+        const __m256i placed = _mm256_sub_epi64(bits, lowest_);
+        const __m256i outside = _mm256_cmpgt_epi64(placed, widths_);
+        const __m256i tie = _mm256_cmpeq_epi64(_mm256_and_si256(bits, splat_bits(RunningSum::kFractionMask)),
+                                               splat_bits(kBiasedShiftBits & RunningSum::kFractionMask));
+        const __m256i refused = _mm256_or_si256(outside, tie);
+        if (!has_room()) [[unlikely]] return false;
+        if (!allowed) [[unlikely]] return false;
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(refused)) != 0) [[unlikely]] return false;
+        const __m256i whole = _mm256_and_si256(placed, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
+        offset_ += ((lane_sum(whole) + lowest_sum_) >> RunningSum::kFractionBits) - kBlockSize * kZeroSteps;
+        return true;
+    }
+
+    // The ranges of add_watched for the walk of x with the tolerance limit
+    // (kNoTolerance for none) and the sum as loaded. In 512ths, fixed =
+    // biased - 2^50 = 512 t' + 256 for the term t' = t rounded to 512ths
+    // (|t - t'| <= 2^-10). With L = limit / u, a lane whose term has the
+    // sum's sign (t > 0) is taken from fixed >= floor(512 L) + 258, which
+    // gives t >= (fixed - 256.5) / 512 > L, and from fixed >= 512 (m >= 1),
+    // up to 2^50 - 1 (|t| < 2^41); a lane of the other sign from
+    // fixed <= 254 - ceil(512 L) (t < -L) and fixed <= -1 (m <= -1), down to
+    // -2^50. Each lowest value is rounded up to a whole number of steps
+    // (fewer terms taken, the same ones added), so that less it the steps
+    // keep whole 512ths. Which sign a lane's term has follows from x and the
+    // lane's place (the powers of x > 0 alternate, first lane positive; those
+    // of x < 0 are all negative) and the sum's sign; a lane whose term turns
+    // out otherwise is only refused. So is every lane when L is so large
+    // that none of these terms can be above it, or outside a binade.
+    //
+    // first is the index of the first lane of each block. True when the
+    // ranges take the terms the tolerance loops take, every term above the
+    // limit: when L >= 1/2, so that each of those changes the sum anyway.
+    bool watch(double x, double limit, std::uint32_t first)
+    {
+        constexpr std::int64_t kHalfRange = std::int64_t{1} << 50;
+        const double units = _mm256_cvtsd_f64(units_);
+        const double scaled = std::fmax(limit, 0.0) * std::fabs(units);
+        alignas(32) std::uint64_t lowest[kBlockSize];
+        alignas(32) std::uint64_t widths[kBlockSize];
+        lowest_sum_ = 0;
+        for (int j = 0; j < kBlockSize; ++j) {
+            if (units == 0.0 || !(scaled < 0x1p40)) {
+                // Only a NaN would be taken: shifted never is one.
+                lowest[j] = kNaNBits + (std::uint64_t{1} << 63);
+                widths[j] = std::uint64_t{1} << 63;
+                continue;
+            }
+            const bool power_positive = x > 0.0 && (first + j) % 2 == 1;
+            const bool towards_sum = power_positive == (units > 0.0);
+            const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
+            const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
+            std::int64_t low, high;
+            if (towards_sum) {
+                const std::int64_t least = std::max<std::int64_t>(512, l + 258);
+                low = (least + 511) / 512 * 512;
+                high = kHalfRange - 1;
+            } else {
+                low = -kHalfRange;
+                high = std::min<std::int64_t>(-1, 254 - l_up);
+            }
+            const std::uint64_t low_biased = static_cast<std::uint64_t>(low + kHalfRange);
+            const std::uint64_t high_biased = static_cast<std::uint64_t>(high + kHalfRange);
+            lowest[j] = kBiasedShiftBits + low_biased - (std::uint64_t{1} << 63);
+            widths[j] = (high_biased - low_biased) ^ (std::uint64_t{1} << 63);
+            lowest_sum_ += low_biased;
+        }
+        lowest_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowest));
+        widths_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(widths));
+        return units != 0.0 && scaled >= 0.5 && scaled < 0x1p40;
+    }
+
+    // The tolerance loops' add where watch's ranges do not serve (a
+    // tolerance below half a unit of the sum, whose terms may leave it as it
+    // is): adds the four terms of b when allowed, each of them above the
+    // tolerance (the magnitude of its quotient: see term_exceeds) and each
+    // taken by the fixed-point form of RunningSum::add, and the block has
+    // room; true then. False, with nothing changed, when any of them is not.
+    // above is one more than the bits of the tolerance (>= 0) on each lane:
+    // the bits of magnitudes order as the magnitudes do, so a quotient is
+    // not above the tolerance where above is greater than its bits.
     //
     // RunningSum::add on four lanes, in integers. d * units is exact (a
     // scaling by a power of two, or by 0 outside a binade, of |d| <= 1, far
     // from overflow: 1 / u <= 2^951), so the one fused operation rounds as
     // add's product and sum do and gives its bits of `shifted`. Less the
     // bits of the shift and plus 2^50 (modulo 2^64), that is add's fixed +
-    // 2^50, here `biased`: add's `small` is biased < 2^51; its `clear` the
-    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9); its m,
-    // fixed >> 9, is steps - 2^41 for steps = biased >> 9 (logical), and
-    // small is steps < 2^42 (steps < 2^55, so the signed compare does). m is
-    // 0 (the sum unchanged) where steps is 2^41.
-    template <bool each_changes>
-    bool add(const Block& b, __m256d limit, bool allowed)
+    // 2^50, here `biased`: add's `small` is biased < 2^51, its `clear` the
+    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9), and its
+    // m is (biased >> 9) - 2^41.
+    bool add(const Block& b, __m256i above, bool allowed)
     {
         const __m256d shifted = _mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift));
         const __m256i biased = _mm256_sub_epi64(_mm256_castpd_si256(shifted), splat_bits(kBiasedShiftBits));
-        const __m256i steps = _mm256_srli_epi64(biased, RunningSum::kFractionBits);
-        const __m256i tie = _mm256_cmpeq_epi64(_mm256_and_si256(biased, splat_bits(RunningSum::kFractionMask)),
-                                               _mm256_setzero_si256());
-        __m256i refused = _mm256_or_si256(tie, _mm256_cmpgt_epi64(steps, splat_bits(kLargestSteps)));
-        if constexpr (each_changes)
-            refused = _mm256_or_si256(refused, _mm256_cmpeq_epi64(steps, splat_bits(kZeroSteps)));
-        const __m256d not_above = _mm256_cmp_pd(magnitude(b.quotients), limit, _CMP_NGT_UQ);
-        refused = _mm256_or_si256(refused, _mm256_castpd_si256(not_above));
+        // The whole 512ths (steps * 512), cleared of the fraction: a logical
+        // shift of four lanes is slow on some processors, a mask is not.
+        const __m256i whole = _mm256_and_si256(biased, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
+        // small and clear in one test: the bits of biased from 2^51 up and its
+        // fraction, taken together, between 1 and 511 (compared as unsigned
+        // numbers, by a signed compare of the value moved by 2^63 - 1).
+        const __m256i checked = _mm256_and_si256(biased, splat_bits(kCheckedBits));
+        __m256i refused =
+            _mm256_cmpgt_epi64(_mm256_add_epi64(checked, splat_bits(kToSigned)), splat_bits(kLargestChecked));
+        const __m256i size = _mm256_castpd_si256(magnitude(b.quotients));
+        refused = _mm256_or_si256(refused, _mm256_cmpgt_epi64(above, size));
         // A branch of its own for each test: each is a compare and a jump.
         if (!has_room()) [[unlikely]] return false;
         if (!allowed) [[unlikely]] return false;
-        if (!_mm256_testz_si256(refused, refused)) [[unlikely]] return false;
-        offset_ += lane_sum(steps) - kBlockSize * kZeroSteps;
+        if (_mm256_movemask_pd(_mm256_castsi256_pd(refused)) != 0) [[unlikely]] return false;
+        // Four steps below 2^42 each: their 512ths add up without a carry.
+        offset_ += (lane_sum(whole) >> RunningSum::kFractionBits) - kBlockSize * kZeroSteps;
         return true;
     }
 
@@ -312,7 +441,11 @@ public:
 private:
     static constexpr std::uint64_t kBiasedShiftBits = RunningSum::kFixedShiftBits - RunningSum::kFixedLimit;
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
-    static constexpr std::uint64_t kLargestSteps = 2 * kZeroSteps - 1;
+    // The bits of a NaN, which no term in units is.
+    static constexpr std::uint64_t kNaNBits = 0x7FF8000000000001;
+    static constexpr std::uint64_t kCheckedBits = ~(2 * RunningSum::kFixedLimit - 1) | RunningSum::kFractionMask;
+    static constexpr std::uint64_t kToSigned = (std::uint64_t{1} << 63) - 1;
+    static constexpr std::uint64_t kLargestChecked = (std::uint64_t{1} << 63) + RunningSum::kFractionMask - 1;
 
     // Room for a block of four terms after the one the bound was taken
     // from (see above).
@@ -323,8 +456,24 @@ private:
     std::uint64_t bound_;
     std::uint64_t width_;
     __m256d units_;
+    __m256i lowest_;
+    __m256i widths_;
+    std::uint64_t lowest_sum_ = 0;
 };
 
+// The blocks in flight, each a step of the loop further on: block, whose
+// sum is next (its quotients were formed a step ago); next, whose powers the
+// chain gave a step ago (pending), which is tested and divided now; and
+// the chain itself, which gives the powers of the block after next (after)
+// now. So no step waits for the one before it: the sum waits for a division
+// begun a step earlier, the test and the division for products made a step
+// earlier, and only the chain of multiplications runs from step to step.
+// Forming a power or a quotient has no effect beyond its value, so those of
+// terms the loop does not reach are only work thrown away. On 32-bit x86
+// (kChainAhead false) the chain gives next's powers in its own step. The
+// blocks are variables of each loop, and the steps are written out in it:
+// the compiler keeps a block in memory once a function takes it by
+// reference, or an object of them all.
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
 
 // What the walk keeps between the blocks it takes one term at a time, out
@@ -384,37 +533,62 @@ struct ToleranceRest {
 
 } // namespace
 
-// Each block's powers and divisions are formed one block ahead of its sum,
-// so that the divisions are done by the time the sum needs them. Forming a
-// power or a quotient has no effect beyond its value, so those of terms the
-// loop does not reach are only work thrown away.
+// The blocks that go at once are taken by an inner loop with no call in it
+// (around a call the compiler would keep the chain in memory); it leaves at
+// the first block whose powers or sum need more, which the outer loop sees
+// to, and goes on.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     NTermWalk walk;
     const Powers powers(x);
     WalkRest rest(walk, x, n, e, reduced_e);
     SumLanes lanes(rest.s1);
+    lanes.watch(x, rest.watch.limit(), 1); // the walk's blocks start at 1, 5, 9, ...
     __m256d limit = splat(rest.watch.limit());
-    double last = -1.0; // the power before the first
     Block block;
     block.divisors = divisors_from(1.0);
-    powers.follow(block, last);
-    for (std::int32_t i = 1;; i += kBlockSize) {
-        Block next;
-        next.divisors = next_divisors(block);
-        powers.follow(next, last);
-        // Four terms above the tolerance watched, each changing s1, none of
-        // them term n: nothing for the watch or the early end to see.
-        const bool allowed = n - i >= kBlockSize;
-        if (lanes.add<true>(block, limit, allowed) || lanes.add_large<true>(block, limit, allowed)) [[likely]] {
+    __m128d last = _mm_set_sd(-1.0); // the power before the first
+    powers.form(block, last);
+    Block next;
+    next.divisors = next_divisors(block);
+    Powers::Pending pending;
+    if constexpr (kChainAhead) pending = powers.chain(last);
+    for (std::int32_t i = 1;;) {
+        Powers::Pending after;
+        bool formed, summed;
+        for (;;) {
+            (kChainAhead ? after : pending) = powers.chain(last);
+            formed = powers.complete(pending, next);
+            // Four terms above the tolerance watched, each changing s1, none
+            // of them term n: nothing for the watch or the early end to see.
+            const bool allowed = n - i >= kBlockSize;
+            summed = lanes.add_watched(block, allowed) || lanes.add_large<true>(block, limit, allowed);
+            if (!formed || !summed) [[unlikely]] break;
+            rest.end.after_changes();
+            block = next;
+            next.divisors = next_divisors(block);
+            if constexpr (kChainAhead) pending = after;
+            i += kBlockSize;
+        }
+        if (!formed) {
+            const Follow f = powers.redo(pending, next);
+            next = f.block;
+            last = _mm_set_sd(f.last);
+            if constexpr (kChainAhead) after = powers.chain(last);
+        }
+        if (summed) {
             rest.end.after_changes();
         } else {
             lanes.store(rest.s1);
             if (rest.take(block, i)) return walk;
             lanes.load(rest.s1);
+            lanes.watch(x, rest.watch.limit(), 1);
             limit = splat(rest.watch.limit());
         }
         block = next;
+        next.divisors = next_divisors(block);
+        if constexpr (kChainAhead) pending = after;
+        i += kBlockSize;
     }
 }
 
@@ -425,24 +599,49 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     ToleranceRest rest(x, e, st.sum);
     SumLanes lanes(rest.sum);
     const __m256d limit = splat(e);
+    const __m256i above = splat_bits(std::bit_cast<std::uint64_t>(e) + 1);
     auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
+    bool watched = lanes.watch(x, e, k);
     const Follow first = powers.start(st.k, st.a);
     Block block = first.block;
-    double last = first.last;
+    __m128d last = _mm_set_sd(first.last);
+    Block next;
+    next.divisors = next_divisors(block);
+    Powers::Pending pending;
+    if constexpr (kChainAhead) pending = powers.chain(last);
     for (;;) {
-        Block next;
-        next.divisors = next_divisors(block);
-        powers.follow(next, last);
-        // Four terms the loop takes, with no check of the term index due
-        // among them.
-        const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
-        if (!lanes.add<false>(block, limit, allowed) && !lanes.add_large<false>(block, limit, allowed)) [[unlikely]] {
+        Powers::Pending after;
+        bool formed, summed;
+        for (;;) {
+            (kChainAhead ? after : pending) = powers.chain(last);
+            formed = powers.complete(pending, next);
+            // Four terms the loop takes, with no check of the term index due
+            // among them.
+            const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
+            summed = (watched ? lanes.add_watched(block, allowed) : lanes.add(block, above, allowed)) ||
+                     lanes.add_large<false>(block, limit, allowed);
+            if (!formed || !summed) [[unlikely]] break;
+            block = next;
+            next.divisors = next_divisors(block);
+            if constexpr (kChainAhead) pending = after;
+            k += kBlockSize;
+        }
+        if (!formed) {
+            const Follow f = powers.redo(pending, next);
+            next = f.block;
+            last = _mm_set_sd(f.last);
+            if constexpr (kChainAhead) after = powers.chain(last);
+        }
+        if (!summed) {
             lanes.store(rest.sum);
             if (rest.take(block, k, st)) return st;
             lanes.load(rest.sum);
+            watched = lanes.watch(x, e, k);
         }
-        k += kBlockSize;
         block = next;
+        next.divisors = next_divisors(block);
+        if constexpr (kChainAhead) pending = after;
+        k += kBlockSize;
     }
 }
 
