@@ -300,6 +300,35 @@ TEST_F(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
     }
 }
 
+// E at a term that is t units in the last place of the sum before it, t
+// between 2^-10 and 2^-9 above a half-integer, and E just below and above
+// it. Rounded to 512ths, t is the first value above a tie, where the walk's
+// fixed-point test of a block, which takes the terms of the sum's sign from
+// a whole number of units on, must not start: the term need not be above E.
+// For x < 0 every term has the sum's sign, so such a term also comes last in
+// a block, after three larger ones that the test takes.
+TEST_F(SeriesDifferentialTest, WalkEndsAtATermJustAboveAHalfUnitOfTheSum)
+{
+    for (const double x : {-0.999, -0.9999}) {
+        int found = 0;
+        double a = -1.0, s1 = 0.0;
+        for (std::int32_t i = 1; i < 100'000 && found < 16; ++i) {
+            a = step::next_power(a, x);
+            const double d = std::fabs(a / i);
+            const double unit = std::nextafter(std::fabs(s1), std::numeric_limits<double>::infinity()) - std::fabs(s1);
+            const double t = d / unit; // exact
+            const double above = t - std::floor(t) - 0.5;
+            if (t > 1 && t < 0x1p40 && above > 0x1p-10 && above < 0x1p-9) {
+                ++found;
+                for (const double e : {std::nextafter(d, 0.0), d, std::nextafter(d, 1.0)})
+                    expect_same_sums(x, 2 * i, e);
+            }
+            s1 = step::add_term(step::term(a, i), s1);
+        }
+        EXPECT_EQ(found, 16) << x;
+    }
+}
+
 // The N-term sum's early end before s2's end, between the ends and after
 // s3's (N far beyond, the reference's s1 from fewer terms, enough for the
 // last change); and after it a continuation whose power settles at a
