@@ -63,6 +63,13 @@ std::uint64_t first_lane(__m128i v)
     return std::bit_cast<Lanes>(v)[0];
 }
 
+// The highest lane.
+double last_lane(__m256d v)
+{
+    const __m128d high = _mm256_extractf128_pd(v, 1);
+    return _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
+}
+
 // The sum of the four lanes, modulo 2^64.
 std::uint64_t lane_sum(__m256i v)
 {
@@ -286,7 +293,8 @@ public:
     // RunningSum::add's fixed-point form on four lanes (see add below), with
     // the tolerance watched and the change of each term tested in the same
     // fixed-point value, as one range of biased per lane, set by watch.
-    bool add_watched(const Block& b, bool allowed)
+    template <bool tail_tested>
+    bool add_watched(const Block& b, bool allowed, double tail = kNoTolerance)
     {
         const __m256i bits =
             _mm256_castpd_si256(_mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift)));
@@ -299,6 +307,10 @@ public:
         if (!has_room()) [[unlikely]] return false;
         if (!allowed) [[unlikely]] return false;
         if (_mm256_movemask_pd(_mm256_castsi256_pd(refused)) != 0) [[unlikely]] return false;
+        // The last term is the smallest (see SumLanes): the others are above
+        // the tolerance when it is.
+        if constexpr (tail_tested)
+            if (!(std::fabs(last_lane(b.quotients)) > tail)) [[unlikely]] return false;
         const __m256i whole = _mm256_and_si256(placed, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
         offset_ += ((lane_sum(whole) + lowest_sum_) >> RunningSum::kFractionBits) - kBlockSize * kZeroSteps;
         return true;
@@ -320,10 +332,14 @@ public:
     // out otherwise is only refused. So is every lane when L is so large
     // that none of these terms can be above it, or outside a binade.
     //
-    // first is the index of the first lane of each block. True when the
-    // ranges take the terms the tolerance loops take, every term above the
-    // limit: when L >= 1/2, so that each of those changes the sum anyway.
-    bool watch(double x, double limit, std::uint32_t first)
+    // first is the index of the first lane of each block. The tolerance
+    // loops (not each_changes) take terms that leave the sum as it is too:
+    // the same ranges serve them when L >= 1/2, as each term above L then
+    // changes the sum anyway. Below, each lane takes the whole range of the
+    // fixed-point form (-2^50 <= fixed < 2^50, as RunningSum::add), and the
+    // tolerance is left to add_watched's test of the last lane; watch
+    // returns that tolerance, or kNoTolerance when the ranges test it.
+    double watch(double x, double limit, std::uint32_t first, bool each_changes)
     {
         constexpr std::int64_t kHalfRange = std::int64_t{1} << 50;
         const double units = _mm256_cvtsd_f64(units_);
@@ -336,6 +352,11 @@ public:
                 // Only a NaN would be taken: shifted never is one.
                 lowest[j] = kNaNBits + (std::uint64_t{1} << 63);
                 widths[j] = std::uint64_t{1} << 63;
+                continue;
+            }
+            if (!each_changes && scaled < 0.5) {
+                lowest[j] = kBiasedShiftBits - (std::uint64_t{1} << 63);
+                widths[j] = (2 * static_cast<std::uint64_t>(kHalfRange) - 1) ^ (std::uint64_t{1} << 63);
                 continue;
             }
             const bool power_positive = x > 0.0 && (first + j) % 2 == 1;
@@ -359,49 +380,7 @@ public:
         }
         lowest_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowest));
         widths_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(widths));
-        return units != 0.0 && scaled >= 0.5 && scaled < 0x1p40;
-    }
-
-    // The tolerance loops' add where watch's ranges do not serve (a
-    // tolerance below half a unit of the sum, whose terms may leave it as it
-    // is): adds the four terms of b when allowed, each of them above the
-    // tolerance (the magnitude of its quotient: see term_exceeds) and each
-    // taken by the fixed-point form of RunningSum::add, and the block has
-    // room; true then. False, with nothing changed, when any of them is not.
-    // above is one more than the bits of the tolerance (>= 0) on each lane:
-    // the bits of magnitudes order as the magnitudes do, so a quotient is
-    // not above the tolerance where above is greater than its bits.
-    //
-    // RunningSum::add on four lanes, in integers. d * units is exact (a
-    // scaling by a power of two, or by 0 outside a binade, of |d| <= 1, far
-    // from overflow: 1 / u <= 2^951), so the one fused operation rounds as
-    // add's product and sum do and gives its bits of `shifted`. Less the
-    // bits of the shift and plus 2^50 (modulo 2^64), that is add's fixed +
-    // 2^50, here `biased`: add's `small` is biased < 2^51, its `clear` the
-    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9), and its
-    // m is (biased >> 9) - 2^41.
-    bool add(const Block& b, __m256i above, bool allowed)
-    {
-        const __m256d shifted = _mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift));
-        const __m256i biased = _mm256_sub_epi64(_mm256_castpd_si256(shifted), splat_bits(kBiasedShiftBits));
-        // The whole 512ths (steps * 512), cleared of the fraction: a logical
-        // shift of four lanes is slow on some processors, a mask is not.
-        const __m256i whole = _mm256_and_si256(biased, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
-        // small and clear in one test: the bits of biased from 2^51 up and its
-        // fraction, taken together, between 1 and 511 (compared as unsigned
-        // numbers, by a signed compare of the value moved by 2^63 - 1).
-        const __m256i checked = _mm256_and_si256(biased, splat_bits(kCheckedBits));
-        __m256i refused =
-            _mm256_cmpgt_epi64(_mm256_add_epi64(checked, splat_bits(kToSigned)), splat_bits(kLargestChecked));
-        const __m256i size = _mm256_castpd_si256(magnitude(b.quotients));
-        refused = _mm256_or_si256(refused, _mm256_cmpgt_epi64(above, size));
-        // A branch of its own for each test: each is a compare and a jump.
-        if (!has_room()) [[unlikely]] return false;
-        if (!allowed) [[unlikely]] return false;
-        if (_mm256_movemask_pd(_mm256_castsi256_pd(refused)) != 0) [[unlikely]] return false;
-        // Four steps below 2^42 each: their 512ths add up without a carry.
-        offset_ += (lane_sum(whole) >> RunningSum::kFractionBits) - kBlockSize * kZeroSteps;
-        return true;
+        return !each_changes && units != 0.0 && scaled < 0.5 ? limit : kNoTolerance;
     }
 
     // The same with RunningSum's test for large terms (add_large with the
@@ -443,9 +422,6 @@ private:
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
     // The bits of a NaN, which no term in units is.
     static constexpr std::uint64_t kNaNBits = 0x7FF8000000000001;
-    static constexpr std::uint64_t kCheckedBits = ~(2 * RunningSum::kFixedLimit - 1) | RunningSum::kFractionMask;
-    static constexpr std::uint64_t kToSigned = (std::uint64_t{1} << 63) - 1;
-    static constexpr std::uint64_t kLargestChecked = (std::uint64_t{1} << 63) + RunningSum::kFractionMask - 1;
 
     // Room for a block of four terms after the one the bound was taken
     // from (see above).
@@ -543,7 +519,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     const Powers powers(x);
     WalkRest rest(walk, x, n, e, reduced_e);
     SumLanes lanes(rest.s1);
-    lanes.watch(x, rest.watch.limit(), 1); // the walk's blocks start at 1, 5, 9, ...
+    lanes.watch(x, rest.watch.limit(), 1, true); // the walk's blocks start at 1, 5, 9, ...
     __m256d limit = splat(rest.watch.limit());
     Block block;
     block.divisors = divisors_from(1.0);
@@ -562,7 +538,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             // Four terms above the tolerance watched, each changing s1, none
             // of them term n: nothing for the watch or the early end to see.
             const bool allowed = n - i >= kBlockSize;
-            summed = lanes.add_watched(block, allowed) || lanes.add_large<true>(block, limit, allowed);
+            summed = lanes.add_watched<false>(block, allowed) || lanes.add_large<true>(block, limit, allowed);
             if (!formed || !summed) [[unlikely]] break;
             rest.end.after_changes();
             block = next;
@@ -582,7 +558,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             lanes.store(rest.s1);
             if (rest.take(block, i)) return walk;
             lanes.load(rest.s1);
-            lanes.watch(x, rest.watch.limit(), 1);
+            lanes.watch(x, rest.watch.limit(), 1, true);
             limit = splat(rest.watch.limit());
         }
         block = next;
@@ -599,9 +575,8 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     ToleranceRest rest(x, e, st.sum);
     SumLanes lanes(rest.sum);
     const __m256d limit = splat(e);
-    const __m256i above = splat_bits(std::bit_cast<std::uint64_t>(e) + 1);
     auto k = static_cast<std::uint32_t>(st.k); // st.k >= 1; at most 2^31 here
-    bool watched = lanes.watch(x, e, k);
+    double tail = lanes.watch(x, e, k, false);
     const Follow first = powers.start(st.k, st.a);
     Block block = first.block;
     __m128d last = _mm_set_sd(first.last);
@@ -618,8 +593,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             // Four terms the loop takes, with no check of the term index due
             // among them.
             const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
-            summed = (watched ? lanes.add_watched(block, allowed) : lanes.add(block, above, allowed)) ||
-                     lanes.add_large<false>(block, limit, allowed);
+            summed = lanes.add_watched<true>(block, allowed, tail) || lanes.add_large<false>(block, limit, allowed);
             if (!formed || !summed) [[unlikely]] break;
             block = next;
             next.divisors = next_divisors(block);
@@ -636,7 +610,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             lanes.store(rest.sum);
             if (rest.take(block, k, st)) return st;
             lanes.load(rest.sum);
-            watched = lanes.watch(x, e, k);
+            tail = lanes.watch(x, e, k, false);
         }
         block = next;
         next.divisors = next_divisors(block);
