@@ -289,10 +289,22 @@ public:
 
     void store(RunningSum& s) const { s.move_to(offset_); }
 
-    // The add of the walk, and of the tolerance loops where watch says so:
-    // RunningSum::add's fixed-point form on four lanes (see add below), with
-    // the tolerance watched and the change of each term tested in the same
-    // fixed-point value, as one range of biased per lane, set by watch.
+    // The add of the walk and of the tolerance loops: adds the four terms
+    // of b when allowed, each in its lane's range (set by watch: above the
+    // tolerance, for the walk changing the sum, and taken by the fixed-point
+    // form of RunningSum::add), none near a tie of that form, the last one
+    // above tail where tail_tested, and the block has room; true then. False,
+    // with nothing changed, when any of them is not.
+    //
+    // RunningSum::add on four lanes, in integers. d * units is exact (a
+    // scaling by a power of two, or by 0 outside a binade, of |d| <= 1, far
+    // from overflow: 1 / u <= 2^951), so the one fused operation rounds as
+    // add's product and sum do and gives its bits of `shifted`. Less the
+    // bits of the shift and plus 2^50 (modulo 2^64), that is add's fixed +
+    // 2^50, here `biased`: add's `small` is biased < 2^51, its `clear` the
+    // low 9 bits of biased not all zero (2^50 is a multiple of 2^9: the low
+    // bits of the shift's bits tell a tie), and its m is (biased >> 9) -
+    // 2^41.
     template <bool tail_tested>
     bool add_watched(const Block& b, bool allowed, double tail = kNoTolerance)
     {
