@@ -340,7 +340,7 @@ public:
     // (fewer terms taken, the same ones added), so that less it the steps
     // keep whole 512ths. Which sign a lane's term has follows from x and the
     // lane's place (the powers of x > 0 alternate, positive at odd indices;
-    // of x < 0 are all negative) and the sum's sign; a lane whose term turns
+    // those of x < 0 are all negative) and the sum's sign; a lane whose term turns
     // out otherwise is only refused. So is every lane when L is so large
     // that none of these terms can be above it, or outside a binade.
     //
