@@ -306,7 +306,7 @@ public:
     // bits of the shift's bits tell a tie), and its m is (biased >> 9) -
     // 2^41.
     template <bool tail_tested>
-    bool add_watched(const Block& b, bool allowed, double tail = kNoTolerance)
+    bool add(const Block& b, bool allowed, double tail = kNoTolerance)
     {
         const __m256i bits =
             _mm256_castpd_si256(_mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift)));
@@ -328,7 +328,7 @@ public:
         return true;
     }
 
-    // The ranges of add_watched for the walk of x with the tolerance limit
+    // add's ranges for the walk of x with the tolerance limit
     // (kNoTolerance for none) and the sum as loaded. In 512ths, fixed =
     // biased - 2^50 = 512 t' + 256 for the term t' = t rounded to 512ths
     // (|t - t'| <= 2^-10). With L = limit / u, a lane whose term has the
@@ -349,7 +349,7 @@ public:
     // the same ranges serve them when L >= 1/2, as each term above L then
     // changes the sum anyway. Below, each lane takes the whole range of the
     // fixed-point form (-2^50 <= fixed < 2^50, as RunningSum::add), and the
-    // tolerance is left to add_watched's test of the last lane; watch
+    // tolerance is left to add's test of the last lane; watch
     // returns that tolerance, or kNoTolerance when the ranges test it.
     double watch(double x, double limit, std::uint32_t first, bool each_changes)
     {
@@ -358,25 +358,25 @@ public:
         const double scaled = std::fmax(limit, 0.0) * std::fabs(units);
         alignas(32) std::uint64_t lowest[kBlockSize];
         alignas(32) std::uint64_t widths[kBlockSize];
+        const bool empty = units == 0.0 || !(scaled < 0x1p40);
+        const bool whole_range = !empty && !each_changes && scaled < 0.5;
+        const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
+        const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
         lowest_sum_ = 0;
         for (int j = 0; j < kBlockSize; ++j) {
-            if (units == 0.0 || !(scaled < 0x1p40)) {
+            if (empty) {
                 // Only a NaN would be taken: shifted never is one.
                 lowest[j] = kNaNBits + (std::uint64_t{1} << 63);
                 widths[j] = std::uint64_t{1} << 63;
                 continue;
             }
-            if (!each_changes && scaled < 0.5) {
-                lowest[j] = kBiasedShiftBits - (std::uint64_t{1} << 63);
-                widths[j] = (2 * static_cast<std::uint64_t>(kHalfRange) - 1) ^ (std::uint64_t{1} << 63);
-                continue;
-            }
             const bool power_positive = x > 0.0 && (first + j) % 2 == 1;
             const bool towards_sum = power_positive == (units > 0.0);
-            const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
-            const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
             std::int64_t low, high;
-            if (towards_sum) {
+            if (whole_range) {
+                low = -kHalfRange;
+                high = kHalfRange - 1;
+            } else if (towards_sum) {
                 const std::int64_t least = std::max<std::int64_t>(512, l + 258);
                 low = (least + 511) / 512 * 512;
                 high = kHalfRange - 1;
@@ -392,7 +392,7 @@ public:
         }
         lowest_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(lowest));
         widths_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(widths));
-        return !each_changes && units != 0.0 && scaled < 0.5 ? limit : kNoTolerance;
+        return whole_range ? limit : kNoTolerance;
     }
 
     // The same with RunningSum's test for large terms (add_large with the
@@ -449,19 +449,6 @@ private:
     std::uint64_t lowest_sum_ = 0;
 };
 
-// The blocks in flight, each a step of the loop further on: block, whose
-// sum is next (its quotients were formed a step ago); next, whose powers the
-// chain gave a step ago (pending), which is tested and divided now; and
-// the chain itself, which gives the powers of the block after next (after)
-// now. So no step waits for the one before it: the sum waits for a division
-// begun a step earlier, the test and the division for products made a step
-// earlier, and only the chain of multiplications runs from step to step.
-// Forming a power or a quotient has no effect beyond its value, so those of
-// terms the loop does not reach are only work thrown away. On 32-bit x86
-// (kChainAhead false) the chain gives next's powers in its own step. The
-// blocks are variables of each loop, and the steps are written out in it:
-// the compiler keeps a block in memory once a function takes it by
-// reference, or an object of them all.
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
 
 // What the walk keeps between the blocks it takes one term at a time, out
@@ -521,6 +508,20 @@ struct ToleranceRest {
 
 } // namespace
 
+// The blocks in flight, each a step of the loop further on: block, whose
+// sum is next (its quotients were formed a step ago); next, whose powers the
+// chain gave a step ago (pending), which is tested and divided now; and
+// the chain itself, which gives the powers of the block after next (after)
+// now. So no step waits for the one before it: the sum waits for a division
+// begun a step earlier, the test and the division for products made a step
+// earlier, and only the chain of multiplications runs from step to step.
+// Forming a power or a quotient has no effect beyond its value, so those of
+// terms the loop does not reach are only work thrown away. On 32-bit x86
+// (kChainAhead false) the chain gives next's powers in its own step. The
+// blocks are variables of each loop, and the steps are written out in it:
+// the compiler keeps a block in memory once a function takes it by
+// reference, or an object of them all.
+//
 // The blocks that go at once are taken by an inner loop with no call in it
 // (around a call the compiler would keep the chain in memory); it leaves at
 // the first block whose powers or sum need more, which the outer loop sees
@@ -550,7 +551,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             // Four terms above the tolerance watched, each changing s1, none
             // of them term n: nothing for the watch or the early end to see.
             const bool allowed = n - i >= kBlockSize;
-            summed = lanes.add_watched<false>(block, allowed) || lanes.add_large<true>(block, limit, allowed);
+            summed = lanes.add<false>(block, allowed) || lanes.add_large<true>(block, limit, allowed);
             if (!formed || !summed) [[unlikely]] break;
             rest.end.after_changes();
             block = next;
@@ -605,7 +606,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             // Four terms the loop takes, with no check of the term index due
             // among them.
             const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
-            summed = lanes.add_watched<true>(block, allowed, tail) || lanes.add_large<false>(block, limit, allowed);
+            summed = lanes.add<true>(block, allowed, tail) || lanes.add_large<false>(block, limit, allowed);
             if (!formed || !summed) [[unlikely]] break;
             block = next;
             next.divisors = next_divisors(block);
