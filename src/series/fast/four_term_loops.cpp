@@ -329,9 +329,9 @@ public:
     }
 
     // The lane test of add alone: true when each term of b is in its
-    // lane's range and none near a tie (and the last above tail where
-    // tail_tested), whole then the terms' whole 512ths, less their lanes'
-    // lowest values.
+    // lane's range and none near a tie (and, where tail_tested, above tail:
+    // the last, the smallest, decides), whole then the terms' whole 512ths,
+    // less their lanes' lowest values.
     template <bool tail_tested>
     bool accepts(const Block& b, double tail, __m256i& whole) const
     {
@@ -595,7 +595,14 @@ struct ToleranceRest {
 // The blocks that go at once are taken by an inner loop with no call in it
 // (around a call the compiler would keep the chain in memory); it leaves at
 // the first block whose powers or sum need more, which the outer loop sees
-// to, and goes on.
+// to, and goes on. The inner loop keeps to a budget of blocks set as it
+// starts: as many as have room in the sum's binade for certain
+// (SumLanes::room_for) and come before the loop's next test of the index
+// (term n for the walk, the index check for the tolerance loops), so that
+// it tests neither for each block. It gathers their steps on the lanes and
+// adds them to the sum as it leaves (SumLanes::settle), and it tests the
+// products with one of the tests of Powers::complete, the one for small
+// products once the powers are small; the outer loop tries the other.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     NTermWalk walk;
