@@ -484,6 +484,32 @@ TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
     }
 }
 
+// Long runs of small terms of one sign carrying the sum up through the top
+// of its binade or down through the bottom: the blocks the fast loops take
+// at once must stop short of the edge, for terms of a unit or a few as for
+// larger ones.
+TEST_F(SeriesDifferentialTest, SmallTermsCarryingTheSumAcrossAnEdgeOfItsBinade)
+{
+    const double x = -(1 - 0x1p-30); // the powers keep their sign and shrink slowly
+    const std::int32_t k = 1 << 20;
+    const double u = 0x1p-42; // ulp in [1024, 2048)
+    for (const double t : {1.0, 3.0, 4.5, 100.0, 5000.0}) {
+        for (const double sign : {1.0, -1.0}) {
+            SCOPED_TRACE(sign * t);
+            const double up = sign * (2048 - 300 * t * u);
+            const double down = sign * (1024 + 300 * t * u);
+            // Until the terms have shrunk by a tenth, after about 10^5 of
+            // them, far past the edge (or, with terms of a unit or less of
+            // the binade above, at it).
+            const double e = 0.9 * t * u;
+            const Outcome through_top = expect_same_continuation(x, e, ToleranceState{up, sign * t * u * k, k});
+            const Outcome through_bottom = expect_same_continuation(x, e, ToleranceState{down, -sign * t * u * k, k});
+            EXPECT_GE(std::fabs(through_top.state.sum), 2048);
+            EXPECT_LT(std::fabs(through_bottom.state.sum), 1024);
+        }
+    }
+}
+
 // Terms of every size the running sum reads off the binary64 quotient, at
 // and about the half-integers of the sum's units where the shortcuts give
 // way to the next form: the fixed-point form (up to 2^41 units, 2^-10 kept

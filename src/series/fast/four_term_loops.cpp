@@ -63,13 +63,6 @@ std::uint64_t first_lane(__m128i v)
     return std::bit_cast<Lanes>(v)[0];
 }
 
-// The highest lane.
-double last_lane(__m256d v)
-{
-    const __m128d high = _mm256_extractf128_pd(v, 1);
-    return _mm_cvtsd_f64(_mm_unpackhi_pd(high, high));
-}
-
 // The sum of the four lanes, modulo 2^64.
 std::uint64_t lane_sum(__m256i v)
 {
@@ -162,11 +155,28 @@ public:
     // be formed again by redo.
     bool complete(const Pending& p, Block& b) const
     {
-        const __m256d products = _mm256_mul_pd(p.before, splat(factor_));
-        b.powers = products;
-        b.quotients = _mm256_div_pd(products, b.divisors);
-        return exact_enough(p.before, products) || small_exact_enough(p.before, products);
+        fill(p, b);
+        return exact_enough(p.before, b.powers) || small_exact_enough(p.before, b.powers);
     }
+
+    // complete in two parts: the products and quotients, then one of its
+    // tests (true when it passes), the one for small products where they
+    // are small. Either passing is complete passing.
+    void fill(const Pending& p, Block& b) const
+    {
+        b.powers = _mm256_mul_pd(p.before, splat(factor_));
+        b.quotients = _mm256_div_pd(b.powers, b.divisors);
+    }
+
+    bool passes(const Pending& p, const Block& b, bool small) const
+    {
+        return small ? small_exact_enough(p.before, b.powers) : exact_enough(p.before, b.powers);
+    }
+
+    // Whether the powers from last on are small enough for the test of
+    // small products only: below the products exact_enough takes, and
+    // never growing.
+    static bool small_from(__m128d last) { return !(std::fabs(_mm_cvtsd_f64(last)) >= kSmallPowers); }
 
     // The block complete refused, one power at a time, and its last power.
     Follow redo(const Pending& p, const Block& b) const
@@ -187,6 +197,7 @@ public:
 
 private:
     static constexpr double kPerBinade = PowerStep<Product>::kMarginPerBinade;
+    static constexpr double kSmallPowers = Product::kSmallestExact * 0x1p60;
 
     static __m256d binade(__m256d v)
     {
@@ -308,6 +319,22 @@ public:
     template <bool tail_tested>
     bool add(const Block& b, bool allowed, double tail = kNoTolerance)
     {
+        __m256i whole;
+        const bool taken = accepts<tail_tested>(b, tail, whole);
+        if (!has_room()) [[unlikely]] return false;
+        if (!allowed) [[unlikely]] return false;
+        if (!taken) [[unlikely]] return false;
+        offset_ += steps_of(whole, 1);
+        return true;
+    }
+
+    // The lane test of add alone: true when each term of b is in its
+    // lane's range and none near a tie (and, where tail_tested, above tail:
+    // the last, the smallest, decides), whole then the terms' whole 512ths,
+    // less their lanes' lowest values.
+    template <bool tail_tested>
+    bool accepts(const Block& b, double tail, __m256i& whole) const
+    {
         const __m256i bits =
             _mm256_castpd_si256(_mm256_fmadd_pd(b.quotients, units_, splat(RunningSum::kFixedShift)));
         // biased less the lane's lowest accepted value, moved by 2^63.
@@ -315,17 +342,43 @@ public:
         const __m256i outside = _mm256_cmpgt_epi64(placed, widths_);
         const __m256i tie = _mm256_cmpeq_epi64(_mm256_and_si256(bits, splat_bits(RunningSum::kFractionMask)),
                                                splat_bits(kBiasedShiftBits & RunningSum::kFractionMask));
-        const __m256i refused = _mm256_or_si256(outside, tie);
-        if (!has_room()) [[unlikely]] return false;
-        if (!allowed) [[unlikely]] return false;
-        if (_mm256_movemask_pd(_mm256_castsi256_pd(refused)) != 0) [[unlikely]] return false;
+        __m256i refused = _mm256_or_si256(outside, tie);
         // The last term is the smallest (see SumLanes): the others are above
         // the tolerance when it is.
         if constexpr (tail_tested)
-            if (!(std::fabs(last_lane(b.quotients)) > tail)) [[unlikely]] return false;
-        const __m256i whole = _mm256_and_si256(placed, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
-        offset_ += ((lane_sum(whole) + lowest_sum_) >> RunningSum::kFractionBits) - kBlockSize * kZeroSteps;
-        return true;
+            refused = _mm256_or_si256(refused, _mm256_castpd_si256(_mm256_cmp_pd(
+                                                   magnitude(b.quotients), splat(tail), _CMP_NGT_UQ)));
+        whole = _mm256_and_si256(placed, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
+        return _mm256_testz_si256(refused, refused);
+    }
+
+    // The blocks of add that are certain to have room, up to most: with
+    // offset o, bound b > 0 and each block moving the offset by at most b,
+    // the j-th after this one (from 0) starts within j b of o, and has room
+    // when (j + 1) b <= o and o + (j + 1) b < span.
+    std::uint32_t room_for(std::uint32_t most) const
+    {
+        if (most == 0 || !has_room()) return 0;
+        if (bound_ == 0) return most;
+        const std::uint64_t nearest_edge = std::min(offset_, span_ - 1 - offset_);
+        // most * bound_ < 2^62, and nearest_edge < 2^52.
+        if (nearest_edge >= most * bound_) return most;
+        // Below most: the quotient in binary64 (exact operands), which may
+        // round up to the next whole number.
+        auto blocks = static_cast<std::uint32_t>(static_cast<double>(nearest_edge) / static_cast<double>(bound_));
+        if (blocks * bound_ > nearest_edge) --blocks;
+        return blocks;
+    }
+
+    // The whole 512ths of blocks the lane test took, added up lane by lane:
+    // the blocks then go into the sum all at once, by settle.
+    void gather(__m256i whole) { gathered_ = _mm256_add_epi64(gathered_, whole); }
+
+    void settle(std::uint32_t blocks)
+    {
+        if (blocks == 0) return;
+        offset_ += steps_of(gathered_, blocks);
+        gathered_ = _mm256_setzero_si256();
     }
 
     // add's ranges for the walk of x with the tolerance limit
@@ -435,6 +488,18 @@ private:
     // The bits of a NaN, which no term in units is.
     static constexpr std::uint64_t kNaNBits = 0x7FF8000000000001;
 
+    // The steps of the given number of blocks, from the sum of their whole
+    // 512ths. Each lane's whole 512ths are its accepted value, below 2^51,
+    // plus 2^63; the 2^63 of the four lanes cancel modulo 2^64, and with
+    // the lowest values (below 2^51 a lane) a block comes to less than
+    // 2^54, a whole number of 512ths. The sum of at most kMostBlocks of them
+    // is thus exact, and so is its shift.
+    std::uint64_t steps_of(__m256i whole, std::uint32_t blocks) const
+    {
+        return ((lane_sum(whole) + blocks * lowest_sum_) >> RunningSum::kFractionBits) -
+               blocks * (kBlockSize * kZeroSteps);
+    }
+
     // Room for a block of four terms after the one the bound was taken
     // from (see above).
     bool has_room() const { return offset_ - bound_ < width_; }
@@ -447,7 +512,12 @@ private:
     __m256i lowest_;
     __m256i widths_;
     std::uint64_t lowest_sum_ = 0;
+    __m256i gathered_ = _mm256_setzero_si256();
 };
+
+// The most blocks gathered before they go into the sum: below 2^10 keeps
+// the sum of their 512ths below 2^64 (see SumLanes::steps_of).
+constexpr std::uint32_t kMostBlocks = 512;
 
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
 
@@ -525,7 +595,14 @@ struct ToleranceRest {
 // The blocks that go at once are taken by an inner loop with no call in it
 // (around a call the compiler would keep the chain in memory); it leaves at
 // the first block whose powers or sum need more, which the outer loop sees
-// to, and goes on.
+// to, and goes on. The inner loop keeps to a budget of blocks set as it
+// starts: as many as have room in the sum's binade for certain
+// (SumLanes::room_for) and come before the loop's next test of the index
+// (term n for the walk, the index check for the tolerance loops), so that
+// it tests neither for each block. It gathers their steps on the lanes and
+// adds them to the sum as it leaves (SumLanes::settle), and it tests the
+// products with one of the tests of Powers::complete, the one for small
+// products once the powers are small; the outer loop tries the other.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     NTermWalk walk;
@@ -544,28 +621,42 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     if constexpr (kChainAhead) pending = powers.chain(last);
     for (std::int32_t i = 1;;) {
         Powers::Pending after;
-        bool formed, summed;
+        bool formed;
+        // Blocks of four terms above the tolerance watched, each changing
+        // s1, none of them term n: nothing for the watch or the early end to
+        // see.
+        const std::uint32_t allowed_blocks = n - i >= kBlockSize ? static_cast<std::uint32_t>(n - i) / kBlockSize : 0;
+        const std::uint32_t budget = lanes.room_for(std::min(allowed_blocks, kMostBlocks));
+        std::uint32_t taken = 0;
+        const bool small = Powers::small_from(last);
+        bool refused = false;
         for (;;) {
             (kChainAhead ? after : pending) = powers.chain(last);
-            formed = powers.complete(pending, next);
-            // Four terms above the tolerance watched, each changing s1, none
-            // of them term n: nothing for the watch or the early end to see.
-            const bool allowed = n - i >= kBlockSize;
-            summed = lanes.add<false>(block, allowed) || lanes.add_large<true>(block, limit, allowed);
-            if (!formed || !summed) [[unlikely]] break;
-            rest.end.after_changes();
+            powers.fill(pending, next);
+            formed = powers.passes(pending, next, small);
+            if (!formed) [[unlikely]] break;
+            if (taken == budget) [[unlikely]] break;
+            __m256i whole;
+            refused = !lanes.accepts<false>(block, kNoTolerance, whole);
+            if (refused) [[unlikely]] break;
+            lanes.gather(whole);
+            ++taken;
             block = next;
             next.divisors = next_divisors(block);
             if constexpr (kChainAhead) pending = after;
-            i += kBlockSize;
         }
-        if (!formed) {
+        lanes.settle(taken);
+        i += static_cast<std::int32_t>(taken * kBlockSize);
+        if (taken != 0) rest.end.after_changes();
+        if (!formed && !powers.passes(pending, next, !small)) {
             const Follow f = powers.redo(pending, next);
             next = f.block;
             last = _mm_set_sd(f.last);
             if constexpr (kChainAhead) after = powers.chain(last);
         }
-        if (summed) {
+        const bool allowed = n - i >= kBlockSize;
+        // A block the lane test refused goes to add_large at once.
+        if ((!refused && lanes.add<false>(block, allowed)) || lanes.add_large<true>(block, limit, allowed)) {
             rest.end.after_changes();
         } else {
             lanes.store(rest.s1);
@@ -599,27 +690,41 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     if constexpr (kChainAhead) pending = powers.chain(last);
     for (;;) {
         Powers::Pending after;
-        bool formed, summed;
+        bool formed;
+        // Blocks of four terms the loop takes, with no check of the term
+        // index due among them.
+        const std::uint32_t in_check = k & kIndexCheckMask;
+        const std::uint32_t allowed_blocks =
+            in_check <= kIndexCheckMask - kBlockSize ? (kIndexCheckMask - in_check) / kBlockSize : 0;
+        const std::uint32_t budget = lanes.room_for(std::min(allowed_blocks, kMostBlocks));
+        std::uint32_t taken = 0;
+        const bool small = Powers::small_from(last);
+        bool refused = false;
         for (;;) {
             (kChainAhead ? after : pending) = powers.chain(last);
-            formed = powers.complete(pending, next);
-            // Four terms the loop takes, with no check of the term index due
-            // among them.
-            const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
-            summed = lanes.add<true>(block, allowed, tail) || lanes.add_large<false>(block, limit, allowed);
-            if (!formed || !summed) [[unlikely]] break;
+            powers.fill(pending, next);
+            formed = powers.passes(pending, next, small);
+            if (!formed) [[unlikely]] break;
+            if (taken == budget) [[unlikely]] break;
+            __m256i whole;
+            refused = !lanes.accepts<true>(block, tail, whole);
+            if (refused) [[unlikely]] break;
+            lanes.gather(whole);
+            ++taken;
             block = next;
             next.divisors = next_divisors(block);
             if constexpr (kChainAhead) pending = after;
-            k += kBlockSize;
         }
-        if (!formed) {
+        lanes.settle(taken);
+        k += taken * kBlockSize;
+        if (!formed && !powers.passes(pending, next, !small)) {
             const Follow f = powers.redo(pending, next);
             next = f.block;
             last = _mm_set_sd(f.last);
             if constexpr (kChainAhead) after = powers.chain(last);
         }
-        if (!summed) {
+        const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
+        if (!(!refused && lanes.add<true>(block, allowed, tail)) && !lanes.add_large<false>(block, limit, allowed)) {
             lanes.store(rest.sum);
             if (rest.take(block, k, st)) return st;
             lanes.load(rest.sum);
