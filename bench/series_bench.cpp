@@ -186,7 +186,9 @@ void print_table(const TableReporter& reporter)
 // terms for s1, about 2e9 for s2, and a continuation that would pass the last
 // term index, which ends the run with the "Integer overflow" report); one
 // whose continuation ends just below it; one whose powers go through the
-// subnormal range and settle there; and 10^9 terms of s1 alone.
+// subnormal range and settle there; 10^9 terms of s1 alone; and a run of one
+// term, whose time is what starting the program costs (under wine, most of
+// it is wine's own start).
 struct WholeRun {
     const char* input;
     double x;
@@ -198,6 +200,7 @@ const WholeRun kWholeRuns[] = {
     {"0.9999999999999999\\n2147483647\\n5e-9\\n\\n", 0.9999999999999999, 2147483647, 5e-9},
     {"0.99999964\\n2147483647\\n4.9e-324\\n\\n", 0.99999964, 2147483647, 4.9e-324},
     {"0.9999999999999999\\n1000000000\\n0.9\\n\\n", 0.9999999999999999, 1000000000, 0.9},
+    {"0.5\\n1\\n0.9\\n\\n", 0.5, 1, 0.9},
 };
 
 double seconds_of(const std::function<void()>& run)
