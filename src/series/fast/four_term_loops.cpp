@@ -173,9 +173,10 @@ public:
         return small ? small_exact_enough(p.before, b.powers) : exact_enough(p.before, b.powers);
     }
 
-    // Whether the powers from last on are small enough for the test of
-    // small products only: below the products exact_enough takes, and
-    // never growing.
+    // Whether the powers from last on are better served by the test for
+    // small products: those within 2^60 of the smallest product that
+    // exact_enough takes (powers never grow). Either test is sound for any
+    // product; this only picks the one that will pass.
     static bool small_from(__m128d last) { return !(std::fabs(_mm_cvtsd_f64(last)) >= kSmallPowers); }
 
     // The block complete refused, one power at a time, and its last power.
