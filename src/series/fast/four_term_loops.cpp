@@ -356,7 +356,8 @@ public:
     // The blocks of add that are certain to have room, up to most: with
     // offset o, bound b > 0 and each block moving the offset by at most b,
     // the j-th after this one (from 0) starts within j b of o, and has room
-    // when (j + 1) b <= o and o + (j + 1) b < span.
+    // when (j + 1) b <= o and o + (j + 1) b < span. With a bound of 0 no
+    // later term moves the offset.
     std::uint32_t room_for(std::uint32_t most) const
     {
         if (most == 0 || !has_room()) return 0;
