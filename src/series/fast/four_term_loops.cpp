@@ -404,7 +404,7 @@ public:
     // the same ranges serve them when L >= 1/2, as each term above L then
     // changes the sum anyway. Below, each lane takes the whole range of the
     // fixed-point form (-2^50 <= fixed < 2^50, as RunningSum::add), and the
-    // tolerance is left to add's test of the last lane; watch
+    // tolerance is left to the tolerance test of accepts; watch
     // returns that tolerance, or kNoTolerance when the ranges test it.
     double watch(double x, double limit, std::uint32_t first, bool each_changes)
     {
@@ -523,6 +523,24 @@ constexpr std::uint32_t kMostBlocks = 512;
 
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
 
+// Whether the walk's block from term i on leaves out term n, and how many
+// blocks from there on do.
+bool before_term(std::int32_t n, std::int32_t i) { return n - i >= kBlockSize; }
+
+std::uint32_t blocks_before_term(std::int32_t n, std::int32_t i)
+{
+    return before_term(n, i) ? static_cast<std::uint32_t>(n - i) / kBlockSize : 0;
+}
+
+// Whether a tolerance loop's block from index k on has no check of the
+// index due among its terms, and how many blocks from there on have none.
+bool before_check(std::uint32_t k) { return (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize; }
+
+std::uint32_t blocks_before_check(std::uint32_t k)
+{
+    return before_check(k) ? (kIndexCheckMask - (k & kIndexCheckMask)) / kBlockSize : 0;
+}
+
 // What the walk keeps between the blocks it takes one term at a time, out
 // of the registers of its loop: the sum, the early end, the tolerance watch.
 struct WalkRest {
@@ -627,8 +645,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
         // Blocks of four terms above the tolerance watched, each changing
         // s1, none of them term n: nothing for the watch or the early end to
         // see.
-        const std::uint32_t allowed_blocks = n - i >= kBlockSize ? static_cast<std::uint32_t>(n - i) / kBlockSize : 0;
-        const std::uint32_t budget = lanes.room_for(std::min(allowed_blocks, kMostBlocks));
+        const std::uint32_t budget = lanes.room_for(std::min(blocks_before_term(n, i), kMostBlocks));
         std::uint32_t taken = 0;
         const bool small = Powers::small_from(last);
         bool refused = false;
@@ -656,7 +673,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             last = _mm_set_sd(f.last);
             if constexpr (kChainAhead) after = powers.chain(last);
         }
-        const bool allowed = n - i >= kBlockSize;
+        const bool allowed = before_term(n, i);
         // A block the lane test refused goes to add_large at once.
         if ((!refused && lanes.add<false>(block, allowed)) || lanes.add_large<true>(block, limit, allowed)) {
             rest.end.after_changes();
@@ -693,12 +710,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     for (;;) {
         Powers::Pending after;
         bool formed;
-        // Blocks of four terms the loop takes, with no check of the term
-        // index due among them.
-        const std::uint32_t in_check = k & kIndexCheckMask;
-        const std::uint32_t allowed_blocks =
-            in_check <= kIndexCheckMask - kBlockSize ? (kIndexCheckMask - in_check) / kBlockSize : 0;
-        const std::uint32_t budget = lanes.room_for(std::min(allowed_blocks, kMostBlocks));
+        const std::uint32_t budget = lanes.room_for(std::min(blocks_before_check(k), kMostBlocks));
         std::uint32_t taken = 0;
         const bool small = Powers::small_from(last);
         bool refused = false;
@@ -725,7 +737,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             last = _mm_set_sd(f.last);
             if constexpr (kChainAhead) after = powers.chain(last);
         }
-        const bool allowed = (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize;
+        const bool allowed = before_check(k);
         if (!(!refused && lanes.add<true>(block, allowed, tail)) && !lanes.add_large<false>(block, limit, allowed)) {
             lanes.store(rest.sum);
             if (rest.take(block, k, st)) return st;
