@@ -37,17 +37,6 @@ namespace {
 using Product = FusedProduct;
 constexpr int kBlockSize = 4;
 
-// Whether the chain runs a step ahead of the test and division (see the
-// blocks in flight below): on x86-64. The eight vector registers of 32-bit
-// x86 cannot hold the third block in flight, and the compiler would keep the
-// chain in memory, slower than the wait it saves; there the chain gives the
-// powers of the block that is tested and divided in the same step.
-#if defined(LNSERIES_X86_64)
-constexpr bool kChainAhead = true;
-#else
-constexpr bool kChainAhead = false;
-#endif
-
 __m256d splat(double v) { return _mm256_set1_pd(v); }
 
 __m256i splat_bits(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
@@ -100,6 +89,20 @@ struct Follow {
     double last;
 };
 
+// The steps of Powers::chain, with the last power in register a: the power
+// before the block and the first three of the block put together in before,
+// and a moved on to the block's last power.
+#define LNSERIES_CHAIN_STEPS(a)                                                                    \
+    "vmovapd " a ", %[previous]\n\t"                                                               \
+    "vmulsd %[f], " a ", " a "\n\t"                                                                \
+    "vunpcklpd " a ", %[previous], %[first_pair]\n\t"                                              \
+    "vmulsd %[f], " a ", " a "\n\t"                                                                \
+    "vmovapd " a ", %[second_pair]\n\t"                                                            \
+    "vmulsd %[f], " a ", " a "\n\t"                                                                \
+    "vunpcklpd " a ", %[second_pair], %[second_pair]\n\t"                                          \
+    "vmulsd %[f], " a ", " a "\n\t"                                                                \
+    "vinsertf128 $1, %[second_pair], %t[first_pair], %[before]"
+
 // The running power, four stored powers at a time.
 class Powers {
 public:
@@ -133,20 +136,26 @@ public:
     {
         __m128d previous, first_pair, second_pair;
         Pending p;
-        asm("vmovapd %[a], %[previous]\n\t"
-            "vmulsd %[f], %[a], %[a]\n\t"
-            "vunpcklpd %[a], %[previous], %[first_pair]\n\t"
-            "vmulsd %[f], %[a], %[a]\n\t"
-            "vmovapd %[a], %[second_pair]\n\t"
-            "vmulsd %[f], %[a], %[a]\n\t"
-            "vunpcklpd %[a], %[second_pair], %[second_pair]\n\t"
-            "vmulsd %[f], %[a], %[a]\n\t"
-            "vinsertf128 $1, %[second_pair], %t[first_pair], %[before]"
+        asm(LNSERIES_CHAIN_STEPS("%[a]")
             : [a] "+x"(last), [previous] "=&x"(previous), [first_pair] "=&x"(first_pair),
               [second_pair] "=&x"(second_pair), [before] "=x"(p.before)
             : [f] "x"(factor_));
         return p;
     }
+
+#if defined(LNSERIES_CHAIN_IN_XMM7)
+    // The same for the last power held in xmm7 (see HeldPower).
+    Pending chain_in_xmm7() const
+    {
+        __m128d previous, first_pair, second_pair;
+        Pending p;
+        asm volatile(LNSERIES_CHAIN_STEPS("%%xmm7")
+                     : [previous] "=&x"(previous), [first_pair] "=&x"(first_pair),
+                       [second_pair] "=&x"(second_pair), [before] "=x"(p.before)
+                     : [f] "x"(factor_));
+        return p;
+    }
+#endif
 
     // The block of b's divisors from its pending powers: the four binary64
     // products and their quotients. True when each product passes the test
@@ -263,6 +272,40 @@ private:
     PowerStep<Product> step_;
     double x_;
     double factor_;
+};
+
+// The chain's last power while an inner loop of the blocks runs (see the
+// loops below). On x86-64 the compiler keeps it in one of its sixteen vector
+// registers from block to block. Of the eight of 32-bit x86 it keeps none
+// for it: a store and a load each block would lengthen the chain, the loop's
+// one wait, by more than a third. There GCC builds this file with xmm7 out
+// of its own use (-ffixed-xmm7, with LNSERIES_CHAIN_IN_XMM7 defined), and the
+// power stays in xmm7 while the inner loop runs: the loop calls nothing
+// outside this file, and nothing in it touches xmm7. The power goes back to
+// a variable as the loop leaves.
+class HeldPower {
+public:
+#if defined(LNSERIES_CHAIN_IN_XMM7)
+    explicit HeldPower(__m128d last) { asm volatile("vmovapd %0, %%xmm7" : : "x"(last)); }
+
+    Powers::Pending chain(const Powers& powers) { return powers.chain_in_xmm7(); }
+
+    __m128d release()
+    {
+        __m128d last;
+        asm volatile("vmovapd %%xmm7, %0" : "=x"(last));
+        return last;
+    }
+#else
+    explicit HeldPower(__m128d last) : last_(last) {}
+
+    Powers::Pending chain(const Powers& powers) { return powers.chain(last_); }
+
+    __m128d release() { return last_; }
+
+private:
+    __m128d last_;
+#endif
 };
 
 // The running sum's state while blocks of four terms go into it: its offset
@@ -606,14 +649,14 @@ struct ToleranceRest {
 // begun a step earlier, the test and the division for products made a step
 // earlier, and only the chain of multiplications runs from step to step.
 // Forming a power or a quotient has no effect beyond its value, so those of
-// terms the loop does not reach are only work thrown away. On 32-bit x86
-// (kChainAhead false) the chain gives next's powers in its own step. The
+// terms the loop does not reach are only work thrown away. The
 // blocks are variables of each loop, and the steps are written out in it:
 // the compiler keeps a block in memory once a function takes it by
 // reference, or an object of them all.
 //
 // The blocks that go at once are taken by an inner loop with no call in it
-// (around a call the compiler would keep the chain in memory); it leaves at
+// (around a call the compiler would keep the chain in memory), the chain's
+// last power held in a register (HeldPower); it leaves at
 // the first block whose powers or sum need more, which the outer loop sees
 // to, and goes on. The inner loop keeps to a budget of blocks set as it
 // starts: as many as have room in the sum's binade for certain
@@ -637,8 +680,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     powers.form(block, last);
     Block next;
     next.divisors = next_divisors(block);
-    Powers::Pending pending;
-    if constexpr (kChainAhead) pending = powers.chain(last);
+    Powers::Pending pending = powers.chain(last);
     for (std::int32_t i = 1;;) {
         Powers::Pending after;
         bool formed;
@@ -649,8 +691,9 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
         std::uint32_t taken = 0;
         const bool small = Powers::small_from(last);
         bool refused = false;
+        HeldPower held(last);
         for (;;) {
-            (kChainAhead ? after : pending) = powers.chain(last);
+            after = held.chain(powers);
             powers.fill(pending, next);
             formed = powers.passes(pending, next, small);
             if (!formed) [[unlikely]] break;
@@ -662,8 +705,9 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             ++taken;
             block = next;
             next.divisors = next_divisors(block);
-            if constexpr (kChainAhead) pending = after;
+            pending = after;
         }
+        last = held.release();
         lanes.settle(taken);
         i += static_cast<std::int32_t>(taken * kBlockSize);
         if (taken != 0) rest.end.after_changes();
@@ -671,7 +715,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             const Follow f = powers.redo(pending, next);
             next = f.block;
             last = _mm_set_sd(f.last);
-            if constexpr (kChainAhead) after = powers.chain(last);
+            after = powers.chain(last);
         }
         const bool allowed = before_term(n, i);
         // A block the lane test refused goes to add_large at once.
@@ -686,7 +730,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
         }
         block = next;
         next.divisors = next_divisors(block);
-        if constexpr (kChainAhead) pending = after;
+        pending = after;
         i += kBlockSize;
     }
 }
@@ -705,8 +749,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
     __m128d last = _mm_set_sd(first.last);
     Block next;
     next.divisors = next_divisors(block);
-    Powers::Pending pending;
-    if constexpr (kChainAhead) pending = powers.chain(last);
+    Powers::Pending pending = powers.chain(last);
     for (;;) {
         Powers::Pending after;
         bool formed;
@@ -714,8 +757,9 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         std::uint32_t taken = 0;
         const bool small = Powers::small_from(last);
         bool refused = false;
+        HeldPower held(last);
         for (;;) {
-            (kChainAhead ? after : pending) = powers.chain(last);
+            after = held.chain(powers);
             powers.fill(pending, next);
             formed = powers.passes(pending, next, small);
             if (!formed) [[unlikely]] break;
@@ -727,15 +771,16 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             ++taken;
             block = next;
             next.divisors = next_divisors(block);
-            if constexpr (kChainAhead) pending = after;
+            pending = after;
         }
+        last = held.release();
         lanes.settle(taken);
         k += taken * kBlockSize;
         if (!formed && !powers.passes(pending, next, !small)) {
             const Follow f = powers.redo(pending, next);
             next = f.block;
             last = _mm_set_sd(f.last);
-            if constexpr (kChainAhead) after = powers.chain(last);
+            after = powers.chain(last);
         }
         const bool allowed = before_check(k);
         if (!(!refused && lanes.add<true>(block, allowed, tail)) && !lanes.add_large<false>(block, limit, allowed)) {
@@ -746,7 +791,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         }
         block = next;
         next.divisors = next_divisors(block);
-        if constexpr (kChainAhead) pending = after;
+        pending = after;
         k += kBlockSize;
     }
 }
