@@ -173,9 +173,14 @@ public:
     // are small. Either passing is complete passing.
     void fill(const Pending& p, Block& b) const
     {
-        b.powers = _mm256_mul_pd(p.before, splat(factor_));
-        b.quotients = _mm256_div_pd(b.powers, b.divisors);
+        multiply(p, b);
+        divide(b);
     }
+
+    // fill's two steps: the products, then the quotients.
+    void multiply(const Pending& p, Block& b) const { b.powers = _mm256_mul_pd(p.before, splat(factor_)); }
+
+    static void divide(Block& b) { b.quotients = _mm256_div_pd(b.powers, b.divisors); }
 
     bool passes(const Pending& p, const Block& b, bool small) const
     {
@@ -566,6 +571,8 @@ constexpr std::uint32_t kMostBlocks = 512;
 
 __m256d next_divisors(const Block& b) { return _mm256_add_pd(b.divisors, splat(kBlockSize)); }
 
+__m256d divisors_before(const Block& b) { return _mm256_sub_pd(b.divisors, splat(kBlockSize)); }
+
 // Whether the walk's block from term i on leaves out term n, and how many
 // blocks from there on do.
 bool before_term(std::int32_t n, std::int32_t i) { return n - i >= kBlockSize; }
@@ -666,6 +673,11 @@ struct ToleranceRest {
 // adds them to the sum as it leaves (SumLanes::settle), and it tests the
 // products with one of the tests of Powers::complete, the one for small
 // products once the powers are small; the outer loop tries the other.
+// Inside it, next is divided at the end of the step, as it becomes block,
+// and block keeps only its powers and quotients: its divisors, four below
+// next's, are set again as the loop leaves. So no step copies a whole
+// block into another, which went through the frame where registers ran
+// short.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     NTermWalk walk;
@@ -694,7 +706,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
         HeldPower held(last);
         for (;;) {
             after = held.chain(powers);
-            powers.fill(pending, next);
+            powers.multiply(pending, next);
             formed = powers.passes(pending, next, small);
             if (!formed) [[unlikely]] break;
             if (taken == budget) [[unlikely]] break;
@@ -703,10 +715,13 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             if (refused) [[unlikely]] break;
             lanes.gather(whole);
             ++taken;
-            block = next;
-            next.divisors = next_divisors(block);
+            block.powers = next.powers;
+            block.quotients = _mm256_div_pd(next.powers, next.divisors);
+            next.divisors = next_divisors(next);
             pending = after;
         }
+        Powers::divide(next);
+        block.divisors = divisors_before(next);
         last = held.release();
         lanes.settle(taken);
         i += static_cast<std::int32_t>(taken * kBlockSize);
@@ -760,7 +775,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
         HeldPower held(last);
         for (;;) {
             after = held.chain(powers);
-            powers.fill(pending, next);
+            powers.multiply(pending, next);
             formed = powers.passes(pending, next, small);
             if (!formed) [[unlikely]] break;
             if (taken == budget) [[unlikely]] break;
@@ -769,10 +784,13 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             if (refused) [[unlikely]] break;
             lanes.gather(whole);
             ++taken;
-            block = next;
-            next.divisors = next_divisors(block);
+            block.powers = next.powers;
+            block.quotients = _mm256_div_pd(next.powers, next.divisors);
+            next.divisors = next_divisors(next);
             pending = after;
         }
+        Powers::divide(next);
+        block.divisors = divisors_before(next);
         last = held.release();
         lanes.settle(taken);
         k += taken * kBlockSize;
