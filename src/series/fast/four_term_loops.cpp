@@ -389,15 +389,18 @@ public:
         // biased less the lane's lowest accepted value, moved by 2^63.
         const __m256i placed = _mm256_sub_epi64(bits, lowest_);
         const __m256i outside = _mm256_cmpgt_epi64(placed, widths_);
-        const __m256i tie = _mm256_cmpeq_epi64(_mm256_and_si256(bits, splat_bits(RunningSum::kFractionMask)),
-                                               splat_bits(kBiasedShiftBits & RunningSum::kFractionMask));
+        whole = _mm256_and_si256(placed, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
+        // A tie is a biased with no fraction (see add). The lowest values
+        // are whole numbers of steps (see watch), so placed has the fraction
+        // of biased, and a tie is a placed equal to its whole 512ths. A lane
+        // that takes nothing is refused by its width, whatever its fraction.
+        const __m256i tie = _mm256_cmpeq_epi64(placed, whole);
         __m256i refused = _mm256_or_si256(outside, tie);
         // The last term is the smallest (see SumLanes): the others are above
         // the tolerance when it is.
         if constexpr (tail_tested)
             refused = _mm256_or_si256(refused, _mm256_castpd_si256(_mm256_cmp_pd(
                                                    magnitude(b.quotients), splat(tail), _CMP_NGT_UQ)));
-        whole = _mm256_and_si256(placed, splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
         return _mm256_testz_si256(refused, refused);
     }
 
@@ -441,10 +444,11 @@ public:
     // fixed <= 254 - ceil(512 L) (t < -L) and fixed <= -1 (m <= -1), down to
     // -2^50. Each lowest value is rounded up to a whole number of steps
     // (fewer terms taken, the same ones added), so that less it the steps
-    // keep whole 512ths. Which sign a lane's term has follows from x and the
-    // lane's place (the powers of x > 0 alternate, positive at odd indices;
-    // those of x < 0 are all negative) and the sum's sign; a lane whose term turns
-    // out otherwise is only refused. So is every lane when L is so large
+    // keep whole 512ths and a tie no fraction (see accepts). Which sign a
+    // lane's term has follows from x and the lane's place (the powers of
+    // x > 0 alternate, positive at odd indices; those of x < 0 are all
+    // negative) and the sum's sign; a lane whose term turns out otherwise
+    // is only refused. So is every lane when L is so large
     // that none of these terms can be above it, or outside a binade.
     //
     // first is the index of the first lane of each block. The tolerance
