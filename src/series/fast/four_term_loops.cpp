@@ -83,6 +83,8 @@ struct Terms {
 
 __m256d divisors_from(double first) { return _mm256_add_pd(splat(first), _mm256_setr_pd(0.0, 1.0, 2.0, 3.0)); }
 
+__m256d quotients_of(const Block& b) { return _mm256_div_pd(b.powers, b.divisors); }
+
 // A block and its last power.
 struct Follow {
     Block block;
@@ -174,13 +176,11 @@ public:
     void fill(const Pending& p, Block& b) const
     {
         multiply(p, b);
-        divide(b);
+        b.quotients = quotients_of(b);
     }
 
-    // fill's two steps: the products, then the quotients.
+    // fill's first step: the products alone.
     void multiply(const Pending& p, Block& b) const { b.powers = _mm256_mul_pd(p.before, splat(factor_)); }
-
-    static void divide(Block& b) { b.quotients = _mm256_div_pd(b.powers, b.divisors); }
 
     bool passes(const Pending& p, const Block& b, bool small) const
     {
@@ -720,11 +720,11 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
             lanes.gather(whole);
             ++taken;
             block.powers = next.powers;
-            block.quotients = _mm256_div_pd(next.powers, next.divisors);
+            block.quotients = quotients_of(next);
             next.divisors = next_divisors(next);
             pending = after;
         }
-        Powers::divide(next);
+        next.quotients = quotients_of(next);
         block.divisors = divisors_before(next);
         last = held.release();
         lanes.settle(taken);
@@ -789,11 +789,11 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
             lanes.gather(whole);
             ++taken;
             block.powers = next.powers;
-            block.quotients = _mm256_div_pd(next.powers, next.divisors);
+            block.quotients = quotients_of(next);
             next.divisors = next_divisors(next);
             pending = after;
         }
-        Powers::divide(next);
+        next.quotients = quotients_of(next);
         block.divisors = divisors_before(next);
         last = held.release();
         lanes.settle(taken);
