@@ -33,8 +33,11 @@ public:
     // sum := a / k + sum as the program forms it, where d is the binary64
     // quotient a / divisor and divisor is k. True when the sum changed.
     // Product gives the exact remainder of the division (fast_power.h).
+    // Always inlined into the loops: a call would keep the sum in memory,
+    // and Clang (emscripten's too, whose module optimiser inlines nothing
+    // in this program: see web/CMakeLists.txt) left it a call.
     template <class Product>
-    bool add(double d, double a, std::int32_t k, double divisor)
+    [[gnu::always_inline]] bool add(double d, double a, std::int32_t k, double divisor)
     {
         // t = d / u, signed towards the magnitude of the sum (exact: a
         // scaling by a power of two), rounded to a multiple of 2^-9 by the
