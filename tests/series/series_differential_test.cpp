@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -23,6 +24,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -580,12 +582,19 @@ TEST(SeriesDifferentialLongTest, BillionsOfTerms)
     };
     std::vector<double> terms(jobs.size());
     const auto start = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> next_job{0};
+    const auto work = [&] {
+        load_numeric_environment();
+        for (std::size_t j; (j = next_job++) < jobs.size();) terms[j] = jobs[j]();
+    };
+    // This thread takes jobs too. A build without threads (WebAssembly
+    // without shared memory) cannot start one: there it takes them all.
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            load_numeric_environment();
-            for (std::size_t j = t; j < jobs.size(); j += 4) terms[j] = jobs[j]();
-        });
+    try {
+        while (threads.size() < 3) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
     for (std::thread& thread : threads) thread.join();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     double total = 0;
