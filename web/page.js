@@ -4,13 +4,27 @@
 // responsive while a long sum runs. Typed lines go to the run's
 // standard input, its output comes back as CP1251 bytes and is shown as the
 // text they encode. window.lnseries.run(bytes) runs the program on given
-// standard input for automated tests.
+// standard input for automated tests, window.lnseries.module names the
+// module that runs it.
 'use strict';
 (() => {
+  // The page holds the program twice: the SIMD128 module, run where the
+  // browser's engine validates it, and the scalar module, run elsewhere and
+  // where the page's address asks for it (?module=scalar). Each has the
+  // worker's script built with it.
+  const moduleBytes = (id) => Uint8Array.from(atob(document.getElementById(id).textContent), (c) => c.charCodeAt(0));
+  const simdBytes = moduleBytes('lnseries-module-simd128');
+  const scalarAsked = new URLSearchParams(location.search).get('module') === 'scalar';
+  const simd = !scalarAsked && WebAssembly.validate(simdBytes);
+  const chosen = simd ? 'simd128' : 'scalar';
+  const suffix = simd ? '-simd128' : '';
   const workerUrl = URL.createObjectURL(new Blob(
-    [document.getElementById('lnseries-worker').textContent], {type: 'text/javascript'}));
-  const compiled = WebAssembly.compile(Uint8Array.from(
-    atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
+    [document.getElementById('lnseries-worker' + suffix).textContent], {type: 'text/javascript'}));
+  const compiled = WebAssembly.compile(simd ? simdBytes : moduleBytes('lnseries-module'));
+  document.getElementById('module-note').textContent = simd
+    ? 'Вычисления идут в модуле WebAssembly с SIMD128: по два числа за операцию.'
+    : 'Вычисления идут в скалярном модуле WebAssembly' +
+      (scalarAsked ? ', как просит адрес страницы (?module=scalar).' : ': браузер не поддерживает SIMD128.');
   const screen = document.getElementById('screen');
   const form = document.getElementById('entry');
   const line = document.getElementById('line');
@@ -172,6 +186,8 @@
   // with end of input after it and standard output as a file receives it.
   // The promise gives {stdout, stderr, status}, the outputs as bytes.
   window.lnseries = Object.freeze({
+    // The module that runs the program: 'simd128' or 'scalar'.
+    module: chosen,
     run(input) {
       const stdin = new Uint8Array(input);
       return new Promise((resolve, reject) => {

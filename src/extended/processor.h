@@ -20,6 +20,11 @@
 #if defined(__SIZEOF_INT128__)
 #define LNSERIES_HAVE_INT128 1
 #endif
+// LNSERIES_WASM: WebAssembly, whose modules each link the form of the fast
+// loops that they run (series/fast/fast_loops.h).
+#if defined(__wasm__)
+#define LNSERIES_WASM 1
+#endif
 
 // The code between these two is built for processors with AVX2 and fused
 // multiply-add, whatever the file is built for otherwise. Standard headers

@@ -15,12 +15,15 @@ namespace {
 constexpr bool kFastLoops = processor::kBinary64Arithmetic;
 
 // x86 processors with AVX2 and fused multiply-add run the loops that go four
-// terms at a time; other processors one term at a time, with fused
-// multiply-adds where they are one instruction.
+// terms at a time, and so does WebAssembly in the module built for SIMD128;
+// other processors one term at a time, with fused multiply-adds where they
+// are one instruction.
 NTermWalk fast_n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
 #if defined(LNSERIES_X86)
     if (processor::has_avx2_fma()) return fast::four_term::n_term_walk(x, n, e, reduced_e);
+#elif defined(LNSERIES_WASM)
+    return fast::module_form::n_term_walk(x, n, e, reduced_e);
 #endif
     if constexpr (processor::kFastFma) return fast::fused::n_term_walk(x, n, e, reduced_e);
     return fast::split::n_term_walk(x, n, e, reduced_e);
@@ -30,6 +33,8 @@ ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState fr
 {
 #if defined(LNSERIES_X86)
     if (processor::has_avx2_fma()) return fast::four_term::continue_tolerance_sum(x, e, from);
+#elif defined(LNSERIES_WASM)
+    return fast::module_form::continue_tolerance_sum(x, e, from);
 #endif
     if constexpr (processor::kFastFma) return fast::fused::continue_tolerance_sum(x, e, from);
     return fast::split::continue_tolerance_sum(x, e, from);

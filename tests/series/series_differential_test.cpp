@@ -6,6 +6,7 @@
 #include "extended/numeric_environment.h"
 #include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
+#include "extended/processor.h"
 #include "series/series.h"
 #include "series/reference_loops.h"
 #include "series/fast/fast_loops.h"
@@ -78,9 +79,10 @@ std::string label(double x, double e)
     return text;
 }
 
-// Both fast forms: the one this processor runs (four terms at a time on
-// processors with AVX2 and fused multiply-add), and the split form that the
-// others run.
+// The fast forms: the one this processor runs (four terms at a time on
+// processors with AVX2 and fused multiply-add), the split form that the
+// others run, and in WebAssembly the SIMD128 loops of the page's SIMD128
+// module (the dispatched form there).
 struct Form {
     const char* name;
     NTermWalk (*n_term_walk)(double, std::int32_t, double, double);
@@ -89,6 +91,9 @@ struct Form {
 const Form kForms[] = {
     {"dispatched", lnseries::n_term_walk, lnseries::continue_tolerance_sum},
     {"split", fast::split::n_term_walk, fast::split::continue_tolerance_sum},
+#if defined(LNSERIES_WASM)
+    {"simd128", fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum},
+#endif
 };
 
 void expect_same_n_term_sum(double x, std::int32_t n)

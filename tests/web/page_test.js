@@ -125,8 +125,13 @@ async function assertFocusOnInputLine(page) {
   assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
 }
 
-test('every acceptance run through the hook, byte for byte, and its failure location', {timeout: 300000}, async () => {
-  const page = await open(fileUrl());
+// Every acceptance run through the hook of the page at url, which runs the
+// given module (the page says which in its note).
+async function acceptanceRuns(url, module, note) {
+  const page = await open(url);
+  assert.equal(await page.evaluate(() => window.lnseries.module), module);
+  const shown = await page.$eval('#module-note', (element) => element.textContent);
+  assert.ok(shown.includes(note), shown);
   // Each failing check twice, to see that its location names it.
   const located = ['abc\n', '0.5\nabc\n', '-1e400\n', '0.5\n5\n1e5000\n'];
   const inputs = cases.map((c) => bytes(c.stdin)).concat(located.flatMap((s) => [bytes(s), bytes(s)]));
@@ -159,7 +164,14 @@ test('every acceptance run through the hook, byte for byte, and its failure loca
   });
   assert.equal(new Set(locations).size, locations.length, `each check its own location: ${locations}`);
   await page.close();
-});
+}
+
+// chromium validates the SIMD128 module: the page runs it.
+test('every acceptance run through the hook, byte for byte, and its failure location', {timeout: 300000},
+  () => acceptanceRuns(fileUrl(), 'simd128', 'SIMD128'));
+
+test('the same through the scalar module, which the page\'s address can ask for', {timeout: 300000},
+  () => acceptanceRuns(fileUrl() + '?module=scalar', 'scalar', 'скалярном модуле'));
 
 test('the page alone, served by a web server, runs the program', {timeout: 180000}, async () => {
   const page = fs.readFileSync(path.join(folder, PAGE_NAME));

@@ -33,4 +33,20 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 } // namespace four_term
 
+// Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
+// built into the page's SIMD128 module only (web/CMakeLists.txt).
+namespace simd128 {
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+} // namespace simd128
+
+// In WebAssembly, the form of the module: no module can test at run time for
+// what its engine validates, so each links one definition of these, the
+// scalar module the split form (split_module.cpp), the SIMD128 module the
+// SIMD128 loops (vector/simd128_module.cpp).
+namespace module_form {
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+} // namespace module_form
+
 } // namespace lnseries::fast

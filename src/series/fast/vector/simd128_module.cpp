@@ -1,0 +1,17 @@
+// The form of the fast loops in the page's SIMD128 module: four terms at a
+// time in two binary64 lanes a vector (simd128_loops.cpp).
+#include "series/fast/fast_loops.h"
+
+namespace lnseries::fast {
+
+NTermWalk module_form::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+{
+    return simd128::n_term_walk(x, n, e, reduced_e);
+}
+
+ToleranceState module_form::continue_tolerance_sum(double x, double e, ToleranceState from)
+{
+    return simd128::continue_tolerance_sum(x, e, from);
+}
+
+} // namespace lnseries::fast
