@@ -13,6 +13,7 @@
 // near zero and for tiny powers.
 #pragma once
 
+#include "extended/processor.h"
 #include "series/fast/extended_fallbacks.h"
 
 #include <bit>
@@ -33,11 +34,10 @@ public:
     // sum := a / k + sum as the program forms it, where d is the binary64
     // quotient a / divisor and divisor is k. True when the sum changed.
     // Product gives the exact remainder of the division (fast_power.h).
-    // Always inlined into the loops: a call would keep the sum in memory,
-    // and Clang (emscripten's too, whose module optimiser inlines nothing
-    // in this program: see web/CMakeLists.txt) left it a call.
+    // In WebAssembly always inlined into the loops: Clang leaves it a call,
+    // which keeps the sum in memory, a load and a store for every term.
     template <class Product>
-    [[gnu::always_inline]] bool add(double d, double a, std::int32_t k, double divisor)
+    LNSERIES_WASM_ALWAYS_INLINE bool add(double d, double a, std::int32_t k, double divisor)
     {
         // t = d / u, signed towards the magnitude of the sum (exact: a
         // scaling by a power of two), rounded to a multiple of 2^-9 by the
