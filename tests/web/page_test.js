@@ -173,6 +173,29 @@ test('every acceptance run through the hook, byte for byte, and its failure loca
 test('the same through the scalar module, which the page\'s address can ask for', {timeout: 300000},
   () => acceptanceRuns(fileUrl() + '?module=scalar', 'scalar', 'скалярном модуле'));
 
+test('an engine that does not validate the SIMD128 module gets the scalar one', {timeout: 180000}, async () => {
+  const page = await browser.newPage();
+  const refused = [];
+  await page.exposeFunction('lnseriesRefused', (size) => refused.push(size));
+  // As an engine without SIMD128: every module with a SIMD128 instruction
+  // fails to validate (the scalar module has none, so it is not asked).
+  await page.evaluateOnNewDocument(() => {
+    WebAssembly.validate = (bytes) => {
+      window.lnseriesRefused(bytes.length);
+      return false;
+    };
+  });
+  await page.goto(fileUrl());
+  assert.equal(await page.evaluate(() => window.lnseries.module), 'scalar');
+  const shown = await page.$eval('#module-note', (element) => element.textContent);
+  assert.ok(shown.includes('не поддерживает SIMD128'), shown);
+  assert.equal(refused.length, 1);
+  const [worked] = await runAll(page, [bytes(cases[0].stdin)]);
+  assert.equal(worked.status, 0);
+  assert.ok(cases[0].stdout.includes(text(worked.stdout)));
+  await page.close();
+});
+
 test('the page alone, served by a web server, runs the program', {timeout: 180000}, async () => {
   const page = fs.readFileSync(path.join(folder, PAGE_NAME));
   const server = http.createServer((request, response) => {
