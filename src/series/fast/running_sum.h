@@ -32,7 +32,7 @@ public:
 
     // sum := a / k + sum as the program forms it, where d is the binary64
     // quotient a / divisor and divisor is k. True when the sum changed.
-    // Product gives the exact remainder of the division (fast_power.h).
+    // Product gives the exact remainder of the division (power_step.h).
     template <class Product>
     bool add(double d, double a, std::int32_t k, double divisor)
     {
@@ -41,7 +41,7 @@ public:
         // addition of 1.5 * 2^43 and read as a fixed-point integer. Outside
         // |t| < 2^42 the bits are far from those of the shift, and the
         // difference, taken modulo 2^64, is far outside the limit below.
-        const double shifted = d * units_ + kFixedShift;
+        const double shifted = d * inverse_ulp_ + kFixedShift;
         // What is read is t + 1/2 in 512ths: its floor is m, the integer
         // nearest to t. Taken are |t| < 2^41 and a fraction of t + 1/2 other
         // than 0 (t not within 2^-10 of a half-integer): then t is within
@@ -70,7 +70,7 @@ public:
     std::uint64_t offset() const { return offset_; }
     void move_to(std::uint64_t offset) { offset_ = offset; }
     std::uint64_t span() const { return span_; }
-    double units() const { return units_; }
+    double inverse_ulp() const { return inverse_ulp_; }
 
     // The limits of add_large's test and the fixed-point form of add,
     // which the vector steps make too: see there.
@@ -115,10 +115,10 @@ private:
     template <class Product>
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
-        const double high = d * units_;
+        const double high = d * inverse_ulp_;
         if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
-            const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
+            const double g = Product::scaled_distance(a, d, divisor, inverse_ulp_, high, m);
             // kTieDistance is wide enough for the terms the fixed-point
             // form leaves near a tie to pass unless within 2^-11 of it.
             if (std::fabs(g) < kTieDistance * divisor) {
@@ -150,7 +150,7 @@ private:
         // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
         // with the sign of the sum: a term of that sign adds to the bits.
         const std::uint64_t sign = bits & 0x8000000000000000;
-        units_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
+        inverse_ulp_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
         // The sum is kept as its bits less those of the binade's lowest
         // value above 2^b, so that inside the binade it lies below span_;
         // outside a binade nothing does.
@@ -160,7 +160,7 @@ private:
     }
 
     std::uint64_t offset_ = 0;
-    double units_ = 0.0;
+    double inverse_ulp_ = 0.0;
     std::uint64_t lowest_ = 0;
     std::uint64_t span_ = 0;
 };
