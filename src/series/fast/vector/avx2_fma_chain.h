@@ -15,6 +15,15 @@
 
 #include <immintrin.h>
 
+// The register that holds the last power through the inner loops, where the
+// build leaves one to them (ChainRegister).
+#if defined(LNSERIES_CHAIN_INTRINSICS)
+#elif defined(LNSERIES_CHAIN_IN_XMM7)
+#define LNSERIES_CHAIN_REGISTER "xmm7"
+#elif defined(LNSERIES_CHAIN_IN_XMM15)
+#define LNSERIES_CHAIN_REGISTER "xmm15"
+#endif
+
 namespace lnseries::fast::vector {
 namespace {
 
@@ -80,13 +89,13 @@ struct Avx2FmaChain {
 #endif
     }
 
-#if defined(LNSERIES_CHAIN_IN_XMM7) && !defined(LNSERIES_CHAIN_INTRINSICS)
-    // steps_in_asm for the last power held in xmm7 (see ChainRegister).
-    static __m256d steps_in_xmm7(double f)
+#if defined(LNSERIES_CHAIN_REGISTER)
+    // steps_in_asm for the last power held in the chain register.
+    static __m256d steps_in_register(double f)
     {
         __m128d previous, first_pair, second_pair;
         __m256d before;
-        asm volatile(LNSERIES_CHAIN_STEPS("%%xmm7")
+        asm volatile(LNSERIES_CHAIN_STEPS("%%" LNSERIES_CHAIN_REGISTER)
                      : [previous] "=&x"(previous), [first_pair] "=&x"(first_pair),
                        [second_pair] "=&x"(second_pair), [before] "=x"(before)
                      : [f] "x"(f));
@@ -95,27 +104,29 @@ struct Avx2FmaChain {
 #endif
 
     // The chain's last power while an inner loop of the blocks runs (see
-    // block_loop.h). On x86-64 the compiler keeps it in one of its sixteen
-    // vector registers from block to block. Of the eight of 32-bit x86 it
-    // keeps none for it: a store and a load each block would lengthen the
-    // chain, the loop's one wait, by more than a third. There GCC builds the
-    // file of the inner loops with xmm7 out of its own use (-ffixed-xmm7,
-    // with LNSERIES_CHAIN_IN_XMM7 defined: src/CMakeLists.txt), and the
-    // power stays in xmm7 while the inner loop runs. Invariant: between the
-    // constructor and release() the loop calls nothing outside its file, and
-    // nothing in it touches xmm7. The power goes back to a variable as the
-    // loop leaves.
+    // block_loop.h). Kept in memory, a store and a load each block would
+    // lengthen the chain, the loop's one wait, by more than a third. Of the
+    // eight vector registers of 32-bit x86 the compiler keeps none for it,
+    // and of the sixteen of x86-64 it keeps one or not, as the rest of the
+    // loop happens to fall. So GCC builds the file of the inner loops with
+    // one register out of its own use (-ffixed-xmm7 with
+    // LNSERIES_CHAIN_IN_XMM7 on 32-bit x86, -ffixed-xmm15 with
+    // LNSERIES_CHAIN_IN_XMM15 on x86-64: src/CMakeLists.txt), and the power
+    // stays in it while the inner loop runs. Invariant: between the
+    // constructor and release() the loop calls nothing, and nothing in it
+    // touches that register. The power goes back to a variable as the loop
+    // leaves.
     class ChainRegister {
     public:
-#if defined(LNSERIES_CHAIN_IN_XMM7) && !defined(LNSERIES_CHAIN_INTRINSICS)
-        explicit ChainRegister(Last last) { asm volatile("vmovapd %0, %%xmm7" : : "x"(last)); }
+#if defined(LNSERIES_CHAIN_REGISTER)
+        explicit ChainRegister(Last last) { asm volatile("vmovapd %0, %%" LNSERIES_CHAIN_REGISTER : : "x"(last)); }
 
-        __m256d steps(double f) { return steps_in_xmm7(f); }
+        __m256d steps(double f) { return steps_in_register(f); }
 
         Last release()
         {
             Last last;
-            asm volatile("vmovapd %%xmm7, %0" : "=x"(last));
+            asm volatile("vmovapd %%" LNSERIES_CHAIN_REGISTER ", %0" : "=x"(last));
             return last;
         }
 #else

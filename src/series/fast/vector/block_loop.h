@@ -55,7 +55,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
     const BlockPowers<L> powers(x);
     SumLanes<L> lanes(policy.sum());
     // The parity of the first lane's index is the same in every block.
-    ToleranceForms<L> e = lanes.aim_lanes(x, policy.e(), first, kOnlyChanging);
+    ToleranceForms e = lanes.aim_lanes(x, policy.e(), first, kOnlyChanging);
     const BlockWithLast<L> start = powers.start(first, a);
     Block<L> block = start.block;
     typename L::Chain::Last last = L::Chain::hold(start.last);

@@ -120,7 +120,7 @@ private:
         return powers.block_by_steps(divisors_from<L>(first), powers.step_.next(before));
     }
 
-    BlockWithLast<L> block_by_steps(Doubles divisors, double a) const
+    [[gnu::noinline]] BlockWithLast<L> block_by_steps(Doubles divisors, double a) const
     {
         const double a1 = step_.next(a);
         const double a2 = step_.next(a1);

@@ -38,14 +38,14 @@ namespace {
 // SumLanes::steps_of).
 constexpr std::uint32_t kMaxGatheredBlocks = 512;
 
-// The tolerance e in the forms the block's tests take it.
-template <class L>
+// The tolerance e in the forms the block's tests take it. Held as numbers,
+// not lanes: the loop keeps its registers for the chain and the blocks.
 struct ToleranceForms {
+    // What every quotient must exceed, in SumLanes::add_large.
+    double each_lane;
     // What the last lane's quotient must exceed in SumLanes::accepts, or
     // kNoTolerance where the lane ranges test e themselves.
     double last_lane;
-    // e on every lane, for SumLanes::add_large.
-    typename L::Doubles each_lane;
 };
 
 template <class L>
@@ -70,13 +70,13 @@ public:
     // The lanes aimed at the terms of x with tolerance e from the block of
     // the indices from first on (LaneRanges), and e in the forms the tests
     // take it. only_changing: the loop takes only terms that change the sum.
-    ToleranceForms<L> aim_lanes(double x, double e, std::uint32_t first, bool only_changing)
+    ToleranceForms aim_lanes(double x, double e, std::uint32_t first, bool only_changing)
     {
         const LaneRanges ranges(x, e, L::first_lane(inverse_ulp_), first, only_changing);
         lowest_accepted_ = L::load_bits(ranges.lowest);
         widths_ = L::load_bits(ranges.widths);
         lowest_sum_ = ranges.lowest_sum;
-        return ToleranceForms<L>{ranges.ranges_test_e ? kNoTolerance : e, L::splat(e)};
+        return ToleranceForms{e, ranges.ranges_test_e ? kNoTolerance : e};
     }
 
     // Claim (add): RunningSum::add on every lane, in integers.
@@ -94,7 +94,7 @@ public:
     // zero (2^50 is a multiple of 2^9: the low bits of the shift's bits tell
     // a tie), and its m is (biased >> 9) - 2^41.
     template <bool only_changing>
-    bool add(const Block<L>& b, bool allowed, const ToleranceForms<L>& e)
+    bool add(const Block<L>& b, bool allowed, const ToleranceForms& e)
     {
         Bits whole;
         const bool taken = accepts<only_changing>(b, e, whole);
@@ -112,7 +112,7 @@ public:
     // decides), whole then the terms' whole 512ths, less their lanes' lowest
     // values.
     template <bool only_changing>
-    bool accepts(const Block<L>& b, const ToleranceForms<L>& e, Bits& whole) const
+    bool accepts(const Block<L>& b, const ToleranceForms& e, Bits& whole) const
     {
         const Bits bits = L::bits_of(L::scaled_plus(b.quotients, inverse_ulp_, L::splat(RunningSum::kFixedShift)));
         // biased less the lane's lowest accepted value, moved by 2^63.
@@ -174,7 +174,7 @@ public:
     // form: for the terms near a tie of that form, and those too large for
     // it. Takes the bound from the first term.
     template <bool only_changing>
-    bool add_large(const Block<L>& b, const ToleranceForms<L>& e, bool allowed)
+    bool add_large(const Block<L>& b, const ToleranceForms& e, bool allowed)
     {
         const Doubles high = L::mul(b.quotients, inverse_ulp_);
         // The integer nearest to high, ties to even: what adding and taking
@@ -185,7 +185,7 @@ public:
         const Doubles largest = L::splat(RunningSum::kLargestHigh);
         Doubles taken = L::both(L::less(L::abs_lanes(high), largest), L::less(L::abs_lanes(g), tie));
         if constexpr (only_changing) taken = L::both(taken, L::nonzero(m));
-        taken = L::both(taken, L::greater(L::abs_lanes(b.quotients), e.each_lane));
+        taken = L::both(taken, L::greater(L::abs_lanes(b.quotients), L::splat(e.each_lane)));
         if (!L::all_lanes(taken) || !allowed) return false;
         // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
         // are exact.
