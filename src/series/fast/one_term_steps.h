@@ -96,7 +96,7 @@ void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& p
 {
     walk.s1 = s1.value();
     walk.at_last_index = i == kLastTermIndex;
-    walk.after = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
+    walk.resume = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
 }
 
 // Term k of a tolerance loop, d its binary64 quotient a / divisor: false,

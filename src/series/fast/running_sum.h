@@ -28,7 +28,7 @@ class RunningSum {
 public:
     explicit RunningSum(double s) { settle(s); }
 
-    double value() const { return std::bit_cast<double>(offset_ + lowest_); }
+    double value() const { return std::bit_cast<double>(offset_ + binade_base_); }
 
     // sum := a / k + sum as the program forms it, where d is the binary64
     // quotient a / divisor and divisor is k. True when the sum changed.
@@ -154,14 +154,14 @@ private:
         // The sum is kept as its bits less those of the binade's lowest
         // value above 2^b, so that inside the binade it lies below span_;
         // outside a binade nothing does.
-        lowest_ = (bits & ~kSignificandMask) + 1;
-        offset_ = bits - lowest_;
+        binade_base_ = (bits & ~kSignificandMask) + 1;
+        offset_ = bits - binade_base_;
         span_ = in_binade ? kSignificandMask : 0;
     }
 
     std::uint64_t offset_ = 0;
     double inverse_ulp_ = 0.0;
-    std::uint64_t lowest_ = 0;
+    std::uint64_t binade_base_ = 0;
     std::uint64_t span_ = 0;
 };
 
