@@ -30,9 +30,12 @@ public:
 
     double value() const { return std::bit_cast<double>(offset_ + binade_base_); }
 
-    // sum := a / k + sum as the program forms it, where d is the binary64
-    // quotient a / divisor and divisor is k. True when the sum changed.
-    // Product gives the exact remainder of the division (power_step.h).
+    // Claim (fixed-point add): in: d the binary64 quotient a / divisor,
+    // divisor = k, |a| <= 1. out: the sum is a / k + sum as the program
+    // forms it (round53(round64(q + s)) for the extended term q); true when
+    // it changed. Why: see below and the top of this file; add_large and the
+    // extended step take what the fixed-point form leaves. Product gives the
+    // exact remainder of the division (power_step.h).
     template <class Product>
     bool add(double d, double a, std::int32_t k, double divisor)
     {
@@ -95,12 +98,22 @@ public:
     static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
     static constexpr std::uint64_t kFixedShiftBits =
         std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
+    // The shift's binade has a spacing of 2^-kFractionBits, and the terms
+    // of the fixed-point range (below kFixedLimit 512ths) stay inside it.
+    static_assert(kFixedShift >= 0x1p52 / (1 << kFractionBits) && kFixedShift < 0x1p53 / (1 << kFractionBits));
+    static_assert(static_cast<double>(kFixedLimit) <= kFixedShift * (1 << kFractionBits) - 0x1p52);
+    // Adding kRoundingShift to |high| < kLargestHigh lands in [2^52, 2^53),
+    // where the binary64 values are the integers.
+    static_assert(kRoundingShift - kLargestHigh >= 0x1p52 && kRoundingShift + kLargestHigh <= 0x1p53);
 
 private:
     static constexpr int kLowestExponentField = 1023 - 899;
+    // 1/u = 2^(1075 - field) stays a normal number for every binade taken.
+    static_assert(2098 - kLowestExponentField <= 2046);
 
-    // A term too large for the fixed-point form, or close to a tie there.
-    // The term t (in units u) is d / u + r / (k u) with the exact remainder
+    // Claim (large term): in: as add, for a term too large for the
+    // fixed-point form or close to a tie there. out: as add. Why: the
+    // term t (in units u) is d / u + r / (k u) with the exact remainder
     // r = a - d * k; let m be the integer nearest to high = d / u and
     // f = t - m. Against the extended sum, the 64-bit rounding of the term
     // adds at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
@@ -165,7 +178,8 @@ private:
     std::uint64_t span_ = 0;
 };
 
-// |a / k| > e, decided by the binary64 quotient d = a / k unless |d| == e.
+// Claim (tolerance test): in: d the binary64 quotient a / k, e binary64.
+// out: |a / k| > e for the extended term, decided by d unless |d| == e.
 // Both roundings are monotone and e is a binary64 value, so |d| < e gives an
 // extended term of at most e; and |d| > e gives one above e, since a term
 // rounding to e in 64 bits is within 2^-11 binary64 units of e and would
