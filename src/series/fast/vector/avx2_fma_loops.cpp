@@ -32,29 +32,22 @@ LNSERIES_BEGIN_AVX2_FMA
 // The kernel, in its own copy for this file (its namespaces are anonymous),
 // built for the same processor.
 #include "series/fast/vector/avx2_fma_lanes.h"
-#include "series/fast/vector/block_loop.h"
-#include "series/fast/vector/tolerance_blocks.h"
-#include "series/fast/vector/walk_blocks.h"
+#include "series/fast/vector/entry_points.h"
 
 namespace lnseries::fast::four_term {
 
 using Lanes = vector::Avx2Fma;
 
-// The walk from the first term: the sum 0, the power x.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     NTermWalk walk;
-    vector::WalkBlocks<Lanes> policy(walk, x, n, 0.0, e, reduced_e);
-    vector::run_blocks<Lanes>(policy, x, x, 1);
+    vector::walk_from_first_term<Lanes>(walk, x, n, e, reduced_e);
     return walk;
 }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 {
-    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
-    vector::ToleranceBlocks<Lanes> policy(x, e, st.sum);
-    vector::run_blocks<Lanes>(policy, x, st.a, static_cast<std::uint32_t>(st.k)); // st.k >= 1
-    return policy.end_state();
+    return vector::tolerance_from<Lanes>(x, e, st);
 }
 
 } // namespace lnseries::fast::four_term
