@@ -21,6 +21,13 @@ const PROMPT_N = 'Введите N>0: ';
 const PROMPT_E = 'Введите E в интервале от (0, 1): ';
 const STOPPED = 'Программа прервана (Ctrl+C).';
 const exited = (status) => `Программа завершилась, код завершения ${status}.`;
+// The screen after 0.5, 5 and 0.001 at the three prompts, before the closing wait.
+const WORKED_EXAMPLE = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001\n' +
+  '\nСуммы:\n\n' +
+  'Точная:        0.4054651081\n' +
+  'Для N:         0.4072916667 слагаемых:   5 |s-s1| =  1.82655855850228E-0003\n' +
+  'С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004\n' +
+  'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
 
 let browser;
 let closeBrowser;
@@ -196,12 +203,7 @@ test('the worked example typed at the input line, which keeps the focus, on a ph
   await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
   await assertFocusOnInputLine(page);
   await typeLine(page, '0.001');
-  const report = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001\n' +
-    '\nСуммы:\n\n' +
-    'Точная:        0.4054651081\n' +
-    'Для N:         0.4072916667 слагаемых:   5 |s-s1| =  1.82655855850228E-0003\n' +
-    'С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004\n' +
-    'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
+  const report = WORKED_EXAMPLE;
   await screenShows(page, report);
   await assertFocusOnInputLine(page);
   // The report lines wrap: nothing is wider than the screen.
@@ -262,6 +264,234 @@ test('the stop button ends a long run at once, and a new run starts afresh', {ti
   await screenShows(page, PROMPT_X);
   await assertFocusOnInputLine(page);
   await page.close();
+});
+
+// Text put on the clipboard and pasted with Ctrl+V at the input line, as
+// the browser's own editing commands do it.
+async function paste(page, clip) {
+  await page.evaluate((clip) => {
+    const area = document.body.appendChild(document.createElement('textarea'));
+    area.id = 'clipboard-source';
+    area.value = clip;
+    area.select();
+  }, clip);
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyC', {commands: ['Copy']});
+  await page.keyboard.up('Control');
+  await page.evaluate(() => {
+    document.getElementById('clipboard-source').remove();
+    document.getElementById('line').focus();
+  });
+  await page.keyboard.down('Control');
+  await page.keyboard.press('KeyV', {commands: ['Paste']});
+  await page.keyboard.up('Control');
+}
+
+const lineValue = (page) => page.$eval('#line', (line) => line.value);
+
+test('lines pasted at once are entered one by one as the program asks, the unfinished last one stays in the input line', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await page.keyboard.type('0.');
+  await paste(page, '5\r\n5\n0.0');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
+  assert.equal(await lineValue(page), '0.0');
+  await typeLine(page, '01');
+  await screenShows(page, WORKED_EXAMPLE);
+  // The closing wait, pasted with its line end.
+  await paste(page, '\n');
+  await screenShows(page, WORKED_EXAMPLE + '\n' + exited(0));
+  await page.close();
+});
+
+// The keys that end the input, on a line with text: it is sent without a
+// line end, and the next press on the now empty line ends the input, so
+// that the program reads what it would read from a file holding "0.5".
+// Neither press reaches the browser.
+test('Ctrl+D, Ctrl+Z and the button on a line with text send the text, pressed again end the input', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  const [file] = await page.evaluate(async () => {
+    const r = await window.lnseries.run(new TextEncoder().encode('0.5'));
+    const decoded = (bytes) => new TextDecoder('windows-1251').decode(bytes).replace(/\r/g, '');
+    return [{stdout: decoded(r.stdout), stderr: decoded(r.stderr), status: r.status}];
+  });
+  assert.equal(file.status, 1);
+  await page.evaluate(() => {
+    window.keysLeft = [];
+    window.addEventListener('keydown', (event) => {
+      if (event.ctrlKey && /^Key[DZ]$/.test(event.code) && !event.defaultPrevented) window.keysLeft.push(event.code);
+    });
+  });
+  const presses = {
+    'Ctrl+D': async () => { await page.keyboard.down('Control'); await page.keyboard.press('KeyD'); await page.keyboard.up('Control'); },
+    'Ctrl+Z': async () => { await page.keyboard.down('Control'); await page.keyboard.press('KeyZ'); await page.keyboard.up('Control'); },
+    'the button': () => page.click('#end'),
+  };
+  for (const [name, echo] of [['Ctrl+D', '^D'], ['Ctrl+Z', '^Z'], ['the button', '^Z']]) {
+    await page.click('#restart');
+    await screenShows(page, PROMPT_X);
+    await page.keyboard.type('0.5');
+    await presses[name]();
+    await screenShows(page, PROMPT_X + '0.5');
+    assert.equal(await lineValue(page), '', name);
+    await presses[name]();
+    await screenIncludes(page, exited(1));
+    const shown = await screenText(page);
+    assert.equal(shown, PROMPT_X + '0.5' + echo + '\n' + file.stdout.slice(PROMPT_X.length) + file.stderr + exited(1), name);
+  }
+  assert.deepEqual(await page.evaluate(() => window.keysLeft), []);
+  await page.close();
+});
+
+test('a new run starts with an empty input line; once the program has ended, Enter says so and how to start again', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await page.keyboard.type('0.7');
+  await page.click('#restart');
+  await screenShows(page, PROMPT_X);
+  assert.equal(await lineValue(page), '');
+  await page.click('#stop');
+  await screenIncludes(page, STOPPED);
+  await page.focus('#line');
+  await typeLine(page, '0.5');
+  await screenIncludes(page, 'Программа уже завершилась', 2000);
+  assert.match(await screenText(page), /\^C\nПрограмма прервана \(Ctrl\+C\)\.\nПрограмма уже завершилась[^\n]*Новый запуск[^\n]*$/);
+  await page.close();
+});
+
+// A line's cost (the time from its Enter to the next prompt on screen, and
+// the layout of what it added) on a screen of 100,000 characters in over
+// 10,000 lines, against the same on a fresh screen. The two pages take
+// turns, so that a busy machine slows both alike; the medians of the turns
+// are compared.
+test('a line costs as much on a full screen as on a fresh one', {timeout: 600000}, async (t) => {
+  const fresh = await open(fileUrl());
+  const full = await open(fileUrl());
+  await screenShows(fresh, PROMPT_X);
+  await screenShows(full, PROMPT_X);
+  // Each an x out of range, then asked again; the empty lines are skipped.
+  const out = '1';
+  const filler = Array(10000).fill('').concat(Array(2500).fill(out));
+  await full.evaluate((lines) => {
+    const line = document.getElementById('line');
+    const send = document.getElementById('send');
+    for (const text of lines) {
+      line.value = text;
+      send.click();
+    }
+  }, filler);
+  const shownFill = PROMPT_X + '\n'.repeat(10000) + (out + '\n' + PROMPT_X).repeat(2500);
+  await full.waitForFunction((n) => document.getElementById('screen').textContent.length >= n,
+    {timeout: 300000, polling: 250}, shownFill.length);
+  assert.equal(await screenText(full), shownFill);
+  assert.ok(shownFill.length >= 100000);
+
+  // The seconds per line of `count` lines, each entered once the prompt
+  // before it is on screen.
+  const perLine = (page, count) => page.evaluate(async (count, text, prompt) => {
+    const screen = document.getElementById('screen');
+    const line = document.getElementById('line');
+    const send = document.getElementById('send');
+    const lastText = () => {
+      let node = screen;
+      while (node.lastChild) node = node.lastChild;
+      return node.nodeType === Node.TEXT_NODE ? node.data : '';
+    };
+    const start = performance.now();
+    for (let i = 0; i < count; ++i) {
+      line.value = text;
+      send.click();
+      await new Promise((resolve) => {
+        const observer = new MutationObserver(() => {
+          if (lastText().endsWith(prompt)) {
+            observer.disconnect();
+            resolve();
+          }
+        });
+        observer.observe(screen, {childList: true, subtree: true, characterData: true});
+      });
+    }
+    void screen.scrollHeight;
+    return (performance.now() - start) / count / 1000;
+  }, count, out, PROMPT_X);
+
+  const times = {fresh: [], full: []};
+  for (let turn = 0; turn < 15; ++turn) {
+    await fresh.bringToFront();
+    await fresh.click('#restart');
+    await screenShows(fresh, PROMPT_X);
+    times.fresh.push(await perLine(fresh, 100));
+    await full.bringToFront();
+    times.full.push(await perLine(full, 100));
+  }
+  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+  const ratio = median(times.full) / median(times.fresh);
+  const ms = (values) => values.map((s) => (s * 1000).toFixed(2)).join(' ');
+  const figures = `a line costs ${ratio.toFixed(2)} times as much at ${shownFill.length} characters ` +
+    `(ms, fresh: ${ms(times.fresh)}; full: ${ms(times.full)})`;
+  t.diagnostic(figures);
+  assert.ok(ratio <= 1.5, figures);
+  await fresh.close();
+  await full.close();
+});
+
+// The page served with a Content-Security-Policy of its host's beside its
+// own, or opened with JavaScript off: it runs, or says in a sentence what
+// it is missing.
+test('under a hostile host policy the page runs or says why it cannot', {timeout: 180000}, async () => {
+  const page = fs.readFileSync(path.join(folder, PAGE_NAME));
+  const server = http.createServer((request, response) => {
+    const policy = new URL(request.url, 'http://host').searchParams.get('policy');
+    response.writeHead(200, Object.assign({'Content-Type': 'text/html'},
+      policy ? {'Content-Security-Policy': policy} : {}));
+    response.end(page);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const cannot = 'Программа не может запуститься: ';
+  const visibleText = (tab) => tab.evaluate(() => document.body.innerText);
+  try {
+    const cases = [
+      {policy: "require-trusted-types-for 'script'", runs: true},
+      {policy: "require-trusted-types-for 'script'; trusted-types 'none'", says: /Trusted Types/},
+      {policy: "worker-src 'none'", says: /Web Worker.*worker-src/},
+      // Scripts, but no forms.
+      {policy: 'sandbox allow-scripts', runs: true},
+      {javaScript: false, says: /отключён JavaScript/},
+    ];
+    for (const c of cases) {
+      const what = c.policy || 'JavaScript off';
+      const tab = await browser.newPage();
+      if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
+      await tab.goto(`http://127.0.0.1:${server.address().port}/${PAGE_NAME}?policy=${encodeURIComponent(c.policy || '')}`);
+      if (c.runs) {
+        await screenShows(tab, PROMPT_X);
+        await tab.focus('#line');
+        await typeLine(tab, '0.5');
+        await screenShows(tab, PROMPT_X + '0.5\n' + PROMPT_N);
+      } else {
+        await tab.waitForFunction((cannot) => document.body.innerText.includes(cannot), {timeout: 10000}, cannot)
+          .catch(() => {});
+        const shown = await visibleText(tab);
+        const sentence = shown.split('\n').find((l) => l.includes(cannot)) || '';
+        assert.match(sentence, c.says, `${what}: the page shows ${JSON.stringify(shown)}`);
+        assert.match(sentence, /\.$/, what);
+      }
+      await tab.close();
+    }
+  } finally {
+    server.close();
+  }
+});
+
+test('the page allows its own script by its hash, and no inline script beside it', () => {
+  const html = fs.readFileSync(path.join(folder, PAGE_NAME), 'utf8');
+  const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(html)[1];
+  const scriptSrc = policy.split(';').map((d) => d.trim().split(/\s+/)).find((d) => d[0] === 'script-src');
+  const scripts = [...html.matchAll(/<script( [^>]*)?>([^]*?)<\/script>/g)].filter((m) => m[1] === undefined);
+  assert.equal(scripts.length, 1);
+  const hash = require('node:crypto').createHash('sha256').update(scripts[0][2], 'utf8').digest('base64');
+  assert.ok(scriptSrc.includes(`'sha256-${hash}'`), scriptSrc.join(' '));
+  assert.ok(!scriptSrc.includes("'unsafe-inline'"), scriptSrc.join(' '));
 });
 
 // Last: what every page before asked for.
