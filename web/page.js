@@ -32,7 +32,7 @@
   }
 
   function compileModule() {
-    if (typeof WebAssembly !== 'object') return Promise.reject(new ReferenceError('WebAssembly'));
+    if (typeof WebAssembly !== 'object') return Promise.reject(new Error('no WebAssembly'));
     return WebAssembly.compile(Uint8Array.from(
       atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
   }
@@ -40,7 +40,7 @@
   // Why the program could not start, in a sentence for the page's user.
   function startProblem(error) {
     const cannot = 'Программа не может запуститься: ';
-    if (error instanceof ReferenceError) {
+    if (typeof WebAssembly !== 'object') {
       return cannot + 'браузер не поддерживает WebAssembly или он в нём отключён.';
     }
     if (error instanceof WebAssembly.CompileError) {

@@ -416,7 +416,7 @@ test('a line costs as much on a full screen as on a fresh one', {timeout: 600000
   }, count, out, PROMPT_X);
 
   const times = {fresh: [], full: []};
-  for (let turn = 0; turn < 15; ++turn) {
+  for (let turn = 0; turn < 31; ++turn) {
     await fresh.bringToFront();
     await fresh.click('#restart');
     await screenShows(fresh, PROMPT_X);
@@ -438,7 +438,7 @@ test('a line costs as much on a full screen as on a fresh one', {timeout: 600000
 // The page served with a Content-Security-Policy of its host's beside its
 // own, or opened with JavaScript off: it runs, or says in a sentence what
 // it is missing.
-test('under a hostile host policy the page runs or says why it cannot', {timeout: 180000}, async () => {
+test('under a hostile host policy the page runs or says why it cannot', {timeout: 180000}, async (t) => {
   const page = fs.readFileSync(path.join(folder, PAGE_NAME));
   const server = http.createServer((request, response) => {
     const policy = new URL(request.url, 'http://host').searchParams.get('policy');
@@ -448,35 +448,39 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const cannot = 'Программа не может запуститься: ';
-  const visibleText = (tab) => tab.evaluate(() => document.body.innerText);
+  const cases = [
+    {policy: "require-trusted-types-for 'script'", runs: true},
+    {policy: "require-trusted-types-for 'script'; trusted-types 'none'", says: /Trusted Types/},
+    {policy: "worker-src 'none'", says: /Web Worker.*worker-src/},
+    {policy: "script-src 'unsafe-inline' blob:", says: /WebAssembly.*'wasm-unsafe-eval'/},
+    // Scripts, but no forms.
+    {policy: 'sandbox allow-scripts', runs: true},
+    {javaScript: false, says: /отключён JavaScript/},
+  ];
   try {
-    const cases = [
-      {policy: "require-trusted-types-for 'script'", runs: true},
-      {policy: "require-trusted-types-for 'script'; trusted-types 'none'", says: /Trusted Types/},
-      {policy: "worker-src 'none'", says: /Web Worker.*worker-src/},
-      // Scripts, but no forms.
-      {policy: 'sandbox allow-scripts', runs: true},
-      {javaScript: false, says: /отключён JavaScript/},
-    ];
     for (const c of cases) {
-      const what = c.policy || 'JavaScript off';
-      const tab = await browser.newPage();
-      if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
-      await tab.goto(`http://127.0.0.1:${server.address().port}/${PAGE_NAME}?policy=${encodeURIComponent(c.policy || '')}`);
-      if (c.runs) {
-        await screenShows(tab, PROMPT_X);
-        await tab.focus('#line');
-        await typeLine(tab, '0.5');
-        await screenShows(tab, PROMPT_X + '0.5\n' + PROMPT_N);
-      } else {
-        await tab.waitForFunction((cannot) => document.body.innerText.includes(cannot), {timeout: 10000}, cannot)
-          .catch(() => {});
-        const shown = await visibleText(tab);
-        const sentence = shown.split('\n').find((l) => l.includes(cannot)) || '';
-        assert.match(sentence, c.says, `${what}: the page shows ${JSON.stringify(shown)}`);
-        assert.match(sentence, /\.$/, what);
-      }
-      await tab.close();
+      await t.test(c.policy || 'JavaScript off', async () => {
+        const tab = await browser.newPage();
+        try {
+          if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
+          await tab.goto(`http://127.0.0.1:${server.address().port}/${PAGE_NAME}?policy=${encodeURIComponent(c.policy || '')}`);
+          if (c.runs) {
+            await screenShows(tab, PROMPT_X, 10000);
+            await tab.focus('#line');
+            await typeLine(tab, '0.5');
+            await screenShows(tab, PROMPT_X + '0.5\n' + PROMPT_N, 10000);
+          } else {
+            await tab.waitForFunction((cannot) => document.body.innerText.includes(cannot), {timeout: 10000}, cannot)
+              .catch(() => {});
+            const shown = await tab.evaluate(() => document.body.innerText);
+            const sentence = shown.split('\n').find((l) => l.includes(cannot)) || '';
+            assert.match(sentence, c.says, `the page shows ${JSON.stringify(shown)}`);
+            assert.match(sentence, /\.$/);
+          }
+        } finally {
+          await tab.close();
+        }
+      });
     }
   } finally {
     server.close();
