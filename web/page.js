@@ -105,12 +105,16 @@
     return worker;
   }
 
-  // The screen. Each line is an element of its own, in blocks of
-  // LINES_PER_BLOCK lines, and the screen is scrolled to its end once a frame,
-  // not once a piece of output: a new line is laid out by itself, so that it
-  // costs the same however much is on screen. The text of the screen
-  // (textContent) is all that was shown, line ends included.
+  // The screen. Each line is an element of its own, and the screen is
+  // scrolled to its end once a frame, not once a piece of output, so that a
+  // new line is laid out by itself. Lines are kept in blocks of
+  // LINES_PER_BLOCK, a full block sealed (its lines made one text), and
+  // blocks in chapters of BLOCKS_PER_CHAPTER, a full chapter skipped by the
+  // browser while it is out of view: the page holds a few nodes per block,
+  // and what each frame visits grows by one chapter in 2,000 lines. The text
+  // of the screen (textContent) is all that was shown, line ends included.
   const LINES_PER_BLOCK = 100;
+  const BLOCKS_PER_CHAPTER = 20;
   let openLine = null; // the text node of the line not yet ended
   let scrollPending = false;
 
@@ -119,13 +123,25 @@
     openLine = null;
   }
 
+  function appendDiv(parent, className) {
+    const div = parent.appendChild(document.createElement('div'));
+    if (className) div.className = className;
+    return div;
+  }
+
   function newLine() {
-    let block = screen.lastChild;
-    if (!block || block.className !== 'lines' || block.childElementCount >= LINES_PER_BLOCK) {
-      block = screen.appendChild(document.createElement('div'));
-      block.className = 'lines';
+    let chapter = screen.lastChild;
+    if (!chapter || chapter.className !== 'chapter') chapter = appendDiv(screen, 'chapter');
+    let block = chapter.lastChild;
+    if (!block || block.childElementCount >= LINES_PER_BLOCK) {
+      if (block) block.textContent = block.textContent;
+      if (chapter.childElementCount >= BLOCKS_PER_CHAPTER) {
+        chapter.classList.add('full');
+        chapter = appendDiv(screen, 'chapter');
+      }
+      block = appendDiv(chapter, 'lines');
     }
-    return block.appendChild(document.createElement('div')).appendChild(document.createTextNode(''));
+    return appendDiv(block).appendChild(document.createTextNode(''));
   }
 
   function showLines(text) {

@@ -359,11 +359,12 @@ test('a new run starts with an empty input line; once the program has ended, Ent
   await page.close();
 });
 
-// A line's cost (the time from its Enter to the next prompt on screen, and
-// the layout of what it added) on a screen of 100,000 characters in over
-// 10,000 lines, against the same on a fresh screen. The two pages take
-// turns, so that a busy machine slows both alike; the medians of the turns
-// are compared.
+// A line's cost: the time the page's main thread works for it (the Enter,
+// the echo, the prompt, the layout and painting of what it added), on a
+// screen of 100,000 characters in over 10,000 lines, against the same on a
+// fresh screen. The wait for the worker is not counted: on a busy machine it
+// is mostly the wait for a core. The two pages take turns, so that the
+// machine's load weighs on both alike; the medians of the turns are compared.
 test('a line costs as much on a full screen as on a fresh one', {timeout: 600000}, async (t) => {
   const fresh = await open(fileUrl());
   const full = await open(fileUrl());
@@ -389,49 +390,58 @@ test('a line costs as much on a full screen as on a fresh one', {timeout: 600000
   assert.equal(shown.split('\n').length, shownFill.split('\n').length);
   assert.ok(shownFill.length >= 100000);
 
-  // The seconds per line of `count` lines, each entered once the prompt
-  // before it is on screen.
-  const perLine = (page, count) => page.evaluate(async (count, text, prompt) => {
-    const screen = document.getElementById('screen');
-    const line = document.getElementById('line');
-    const send = document.getElementById('send');
-    const lastText = () => {
-      let node = screen;
-      while (node.lastChild) node = node.lastChild;
-      return node.nodeType === Node.TEXT_NODE ? node.data : '';
-    };
-    const start = performance.now();
-    for (let i = 0; i < count; ++i) {
-      line.value = text;
-      send.click();
-      await new Promise((resolve) => {
-        const observer = new MutationObserver(() => {
-          if (lastText().endsWith(prompt)) {
-            observer.disconnect();
-            resolve();
-          }
+  // The main thread's seconds per line, and the seconds from Enter to the
+  // next prompt, of `count` lines, each entered once the prompt before it is
+  // on screen.
+  const perLine = async (page, count) => {
+    const before = (await page.metrics()).TaskDuration;
+    const latency = await page.evaluate(async (count, text, prompt) => {
+      const screen = document.getElementById('screen');
+      const line = document.getElementById('line');
+      const send = document.getElementById('send');
+      const lastText = () => {
+        let node = screen;
+        while (node.lastChild) node = node.lastChild;
+        return node.nodeType === Node.TEXT_NODE ? node.data : '';
+      };
+      const start = performance.now();
+      for (let i = 0; i < count; ++i) {
+        line.value = text;
+        send.click();
+        await new Promise((resolve) => {
+          const observer = new MutationObserver(() => {
+            if (lastText().endsWith(prompt)) {
+              observer.disconnect();
+              resolve();
+            }
+          });
+          observer.observe(screen, {childList: true, subtree: true, characterData: true});
         });
-        observer.observe(screen, {childList: true, subtree: true, characterData: true});
-      });
-    }
-    void screen.scrollHeight;
-    return (performance.now() - start) / count / 1000;
-  }, count, out, PROMPT_X);
+      }
+      void screen.scrollHeight;
+      // A frame, so that it is painted.
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      return (performance.now() - start) / count / 1000;
+    }, count, out, PROMPT_X);
+    return {work: ((await page.metrics()).TaskDuration - before) / count, latency};
+  };
 
-  const times = {fresh: [], full: []};
+  const turns = {fresh: [], full: []};
   for (let turn = 0; turn < 31; ++turn) {
     await fresh.bringToFront();
     await fresh.click('#restart');
     await screenShows(fresh, PROMPT_X);
-    times.fresh.push(await perLine(fresh, 100));
+    turns.fresh.push(await perLine(fresh, 100));
     await full.bringToFront();
-    times.full.push(await perLine(full, 100));
+    turns.full.push(await perLine(full, 100));
   }
   const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
-  const ratio = median(times.full) / median(times.fresh);
-  const ms = (values) => values.map((s) => (s * 1000).toFixed(2)).join(' ');
-  const figures = `a line costs ${ratio.toFixed(2)} times as much at ${shownFill.length} characters ` +
-    `(ms, fresh: ${ms(times.fresh)}; full: ${ms(times.full)})`;
+  const ms = (values) => (median(values) * 1000).toFixed(3);
+  const of = (which, what) => turns[which].map((r) => r[what]);
+  const ratio = median(of('full', 'work')) / median(of('fresh', 'work'));
+  const figures = `a line costs ${ratio.toFixed(2)} times as much at ${shownFill.length} characters: ` +
+    `main thread ${ms(of('fresh', 'work'))} ms fresh, ${ms(of('full', 'work'))} ms full; ` +
+    `Enter to prompt ${ms(of('fresh', 'latency'))} ms fresh, ${ms(of('full', 'latency'))} ms full (medians)`;
   t.diagnostic(figures);
   assert.ok(ratio <= 1.5, figures);
   await fresh.close();
