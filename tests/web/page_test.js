@@ -1,8 +1,10 @@
 // The page in headless chromium, driven through the DevTools protocol: every
 // acceptance run through the test hook, byte for byte; the page copied alone
 // into an empty folder, opened from disk and from a web server; the dialogue
-// typed at the page's own input line; a long run that leaves the page
-// responsive; the stop button; and not one request to the network.
+// typed and pasted at the page's own input line; the end-of-input keys; a
+// long run that leaves the page responsive; the stop button; a line's cost on
+// a full screen; hostile policies of the page's host and its own policy; and
+// not one request to the network.
 //
 //   LNSERIES_PAGE=build/web/lnseries.html \
 //   LNSERIES_ACCEPTANCE_FILE=tests/data/acceptance.jsonl node tests/web/page_test.js
@@ -111,6 +113,12 @@ async function screenIncludes(page, part, timeout = 20000) {
 async function typeLine(page, line) {
   await page.keyboard.type(line);
   await page.keyboard.press('Enter');
+}
+
+async function pressWithControl(page, code, options) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(code, options);
+  await page.keyboard.up('Control');
 }
 
 // A fresh page of the file, with x, N and E typed at their prompts.
@@ -222,9 +230,7 @@ test('end of input by Ctrl+D: the failure report as standard error, then the exi
   await screenShows(page, PROMPT_X);
   await typeLine(page, '0.5');
   await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyD');
-  await page.keyboard.up('Control');
+  await pressWithControl(page, 'KeyD');
   await screenIncludes(page, exited(1));
   const shown = await page.$$eval('#screen > span', (spans) => spans.map((s) => [s.className, s.textContent]));
   assert.equal(shown.length, 2);
@@ -275,16 +281,12 @@ async function paste(page, clip) {
     area.value = clip;
     area.select();
   }, clip);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyC', {commands: ['Copy']});
-  await page.keyboard.up('Control');
+  await pressWithControl(page, 'KeyC', {commands: ['Copy']});
   await page.evaluate(() => {
     document.getElementById('clipboard-source').remove();
     document.getElementById('line').focus();
   });
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyV', {commands: ['Paste']});
-  await page.keyboard.up('Control');
+  await pressWithControl(page, 'KeyV', {commands: ['Paste']});
 }
 
 const lineValue = (page) => page.$eval('#line', (line) => line.value);
@@ -310,10 +312,10 @@ test('lines pasted at once are entered one by one as the program asks, the unfin
 // Neither press reaches the browser.
 test('Ctrl+D, Ctrl+Z and the button on a line with text send the text, pressed again end the input', {timeout: 180000}, async () => {
   const page = await open(fileUrl());
-  const [file] = await page.evaluate(async () => {
+  const file = await page.evaluate(async () => {
     const r = await window.lnseries.run(new TextEncoder().encode('0.5'));
     const decoded = (bytes) => new TextDecoder('windows-1251').decode(bytes).replace(/\r/g, '');
-    return [{stdout: decoded(r.stdout), stderr: decoded(r.stderr), status: r.status}];
+    return {stdout: decoded(r.stdout), stderr: decoded(r.stderr), status: r.status};
   });
   assert.equal(file.status, 1);
   await page.evaluate(() => {
@@ -323,8 +325,8 @@ test('Ctrl+D, Ctrl+Z and the button on a line with text send the text, pressed a
     });
   });
   const presses = {
-    'Ctrl+D': async () => { await page.keyboard.down('Control'); await page.keyboard.press('KeyD'); await page.keyboard.up('Control'); },
-    'Ctrl+Z': async () => { await page.keyboard.down('Control'); await page.keyboard.press('KeyZ'); await page.keyboard.up('Control'); },
+    'Ctrl+D': () => pressWithControl(page, 'KeyD'),
+    'Ctrl+Z': () => pressWithControl(page, 'KeyZ'),
     'the button': () => page.click('#end'),
   };
   for (const [name, echo] of [['Ctrl+D', '^D'], ['Ctrl+Z', '^Z'], ['the button', '^Z']]) {
