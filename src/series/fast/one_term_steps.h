@@ -27,6 +27,8 @@ public:
     // For x <= 0 every term has the sign of the first (x, -x^2, x^3, ...
     // are all negative, or all zero); for x > 0 the signs alternate.
     explicit EarlyEnd(double x) : one_sign_(!(x > 0.0)) {}
+    // Taken on after a term that left s1 unchanged, or not.
+    EarlyEnd(double x, bool last_unchanged) : one_sign_(!(x > 0.0)), previous_unchanged_(last_unchanged) {}
 
     // After a term: true when no later term can change s1.
     bool after(bool changed)
@@ -35,7 +37,7 @@ public:
             previous_unchanged_ = false;
             return false;
         }
-        if (one_sign_ || previous_unchanged_) return true;
+        if (one_sign_ || previous_unchanged_) return settled_ = true;
         previous_unchanged_ = true;
         return false;
     }
@@ -43,9 +45,15 @@ public:
     // After terms that all changed s1.
     void after_changes() { previous_unchanged_ = false; }
 
+    // Whether no later term can change s1, and whether the last term left
+    // it unchanged.
+    bool settled() const { return settled_; }
+    bool last_unchanged() const { return previous_unchanged_; }
+
 private:
     bool one_sign_;
     bool previous_unchanged_ = false;
+    bool settled_ = false;
 };
 
 // The tests of the tolerance loops that the walk of the N-term sum makes at
@@ -58,6 +66,15 @@ public:
     ToleranceWatch(NTermWalk& walk, double e, double reduced_e) : walk_(walk), limit_(e), reduced_(reduced_e)
     {
         walk_.ends_found = 0;
+    }
+
+    // The watch of a walk taken on from where it stopped, with the ends it
+    // has found.
+    struct Resumed {};
+    ToleranceWatch(NTermWalk& walk, double e, double reduced_e, Resumed)
+        : walk_(walk), limit_(walk.ends_found == 0 ? e : walk.ends_found == 1 ? reduced_e : kNoTolerance),
+          reduced_(reduced_e)
+    {
     }
 
     // The tolerance of the end not yet found; kNoTolerance once both are.
@@ -97,6 +114,18 @@ void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& p
     walk.s1 = s1.value();
     walk.at_last_index = i == kLastTermIndex;
     walk.after = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
+    walk.settled = false;
+    walk.last_unchanged = false;
+}
+
+// The same for a walk that can be taken on: with what its early end saw.
+template <class Product>
+void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& power, double a, std::int32_t i,
+              const EarlyEnd& end)
+{
+    end_walk(walk, s1, power, a, i);
+    walk.settled = end.settled();
+    walk.last_unchanged = end.last_unchanged();
 }
 
 // Term k of a tolerance loop, d its binary64 quotient a / divisor: false,
