@@ -1,12 +1,14 @@
 // Puts the scripts and the WebAssembly module (as base64) into the page
 // template, so that the page needs nothing beside itself:
-//   node assemble_page.js TEMPLATE PAGE_SCRIPT WORKER_SCRIPT MODULE OUTPUT
+//   node assemble_page.js TEMPLATE PAGE_SCRIPTS WORKER_SCRIPT MODULE OUTPUT
+// PAGE_SCRIPTS: the page's scripts, separated by commas, joined in that
+// order into the page's one script.
 'use strict';
 const fs = require('fs');
 
-const [template, pageScript, workerScript, modulePath, output] = process.argv.slice(2);
+const [template, pageScripts, workerScript, modulePath, output] = process.argv.slice(2);
 const parts = {
-  PAGE_SCRIPT: fs.readFileSync(pageScript, 'utf8'),
+  PAGE_SCRIPT: pageScripts.split(',').map((file) => fs.readFileSync(file, 'utf8')).join('\n'),
   WORKER_SCRIPT: fs.readFileSync(workerScript, 'utf8'),
   MODULE: fs.readFileSync(modulePath).toString('base64'),
 };

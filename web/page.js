@@ -12,6 +12,8 @@
   const compiled = WebAssembly.compile(Uint8Array.from(
     atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
   const screen = document.getElementById('screen');
+  // The picture of the sums under the console (convergence_plot.js).
+  const plot = createConvergencePlot(document.getElementById('convergence'));
   const form = document.getElementById('entry');
   const line = document.getElementById('line');
   const buttons = {
@@ -94,6 +96,7 @@
     if (!run.running) return;
     run.running = false;
     run.worker.terminate();
+    plot.finish(status);
     show(status, 'status');
     updateButtons();
   }
@@ -101,9 +104,12 @@
   function newRun() {
     if (current) finish(current, 'Программа прервана.');
     screen.textContent = '';
+    plot.start();
     const run = {worker: null, running: true};
     run.worker = startRun({console: true}, (message) => {
-      if (message.type === 'output') {
+      if (message.type === 'drawn') {
+        plot.draw(message);
+      } else if (message.type === 'output') {
         show(decode(message.bytes, message.codePage), message.stream === 2 ? 'stderr' : null);
       } else if (message.type === 'exit') {
         finish(run, `Программа завершилась, код завершения ${message.status}.`);
@@ -170,18 +176,27 @@
 
   // The test hook: the whole program on the given standard input (bytes),
   // with end of input after it and standard output as a file receives it.
-  // The promise gives {stdout, stderr, status}, the outputs as bytes.
+  // The promise gives {stdout, stderr, status, drawn}, the outputs as bytes,
+  // and what the picture gets (see worker.js): {run, samples, counts}, or
+  // null with options {samples: false}, for which the run takes no samples.
   window.lnseries = Object.freeze({
-    run(input) {
+    run(input, options = {}) {
       const stdin = new Uint8Array(input);
+      const sampled = options.samples !== false;
       return new Promise((resolve, reject) => {
         const outputs = {1: [], 2: []};
-        const worker = startRun({console: false, input: stdin}, (message) => {
-          if (message.type === 'output') {
+        const drawn = {run: null, samples: [], counts: []};
+        const worker = startRun({console: false, input: stdin, samples: sampled}, (message) => {
+          if (message.type === 'drawn') {
+            drawn.run = message.run || drawn.run;
+            drawn.samples.push(...message.samples);
+            drawn.counts.push(...message.counts);
+          } else if (message.type === 'output') {
             outputs[message.stream].push(message.bytes);
           } else if (message.type === 'exit') {
             worker.terminate();
-            resolve({stdout: joined(outputs[1]), stderr: joined(outputs[2]), status: message.status});
+            resolve({stdout: joined(outputs[1]), stderr: joined(outputs[2]), status: message.status,
+                     drawn: sampled ? drawn : null});
           }
         }, (text) => {
           worker.terminate();
