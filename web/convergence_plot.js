@@ -31,7 +31,6 @@ function createConvergencePlot(section) {
   const progress = element('p', {className: 'progress', id: 'convergence-progress'});
   progress.setAttribute('role', 'status');
   const figure = element('div', {className: 'figure', id: 'convergence-figure'});
-  const explain = element('p', {className: 'explain note', id: 'convergence-explain'});
   const actions = element('div', {className: 'actions'});
   const saveSvg = element('button', {type: 'button', id: 'convergence-svg'}, 'Сохранить SVG');
   const savePng = element('button', {type: 'button', id: 'convergence-png'}, 'Сохранить PNG');
@@ -45,7 +44,7 @@ function createConvergencePlot(section) {
   const body = table.createTBody();
   tableBox.append(table);
   details.append(tableBox);
-  section.append(progress, figure, explain, actions, details);
+  section.append(progress, figure, actions, details);
 
   let state = null;
   let timer = null;
@@ -90,9 +89,14 @@ function createConvergencePlot(section) {
     }
     body.append(rows);
     for (const c of message.counts) state.counts[c.sum] = c.count;
-    if (state.counts[3] !== undefined) state.status = 'done';
-    if (state.status !== 'running') stopTimer();
-    if (!frame) frame = requestAnimationFrame(() => { frame = 0; render(); });
+    if (state.counts[3] !== undefined) {
+      // The last of the run: drawn at once, with the progress line.
+      state.status = 'done';
+      stopTimer();
+      render();
+    } else if (!frame) {
+      frame = requestAnimationFrame(() => { frame = 0; render(); });
+    }
   }
 
   // The run ended: its status line, as the console shows it.
@@ -281,8 +285,9 @@ function createConvergencePlot(section) {
 
     // What the floor and the zeros mean, in lines as wide as the picture.
     let captionY = ly + font * 1.7;
-    for (const sentence of explanations()) {
-      for (const text of wrap(sentence, Math.floor((width - 8) / (font * 0.55)))) {
+    const sentences = explanations();
+    for (const sentence of sentences) {
+      for (const text of wrap(sentence, Math.floor((width - 8) / (font * 0.62)))) {
         label(4, captionY, text, 'start', 'font-style="italic"');
         captionY += font * 1.3;
       }
@@ -290,9 +295,12 @@ function createConvergencePlot(section) {
     const height = Math.ceil(captionY);
     const title = run ? `Ряд для ln(1+x), x = ${run.x}, N = ${run.n}, E = ${run.e}` : 'Ряд для ln(1+x)';
     return `<svg xmlns="${SVG_NS}" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" ` +
-           `role="img" aria-labelledby="convergence-svg-title" font-family="system-ui, sans-serif" ` +
+           `role="img" aria-labelledby="convergence-svg-title" aria-describedby="convergence-svg-desc" ` +
+           `font-family="system-ui, sans-serif" ` +
            `font-size="${font}" fill="${ink}" color="${ink}" data-left="${left}" data-width="${plotWidth}" ` +
+           `data-bottom="${bottom}" ` +
            `data-log-max="${xMax}"><title id="convergence-svg-title">${escape(title)}</title>` +
+           `<desc id="convergence-svg-desc">${escape(sentences.join(' '))}</desc>` +
            (own ? `<rect width="100%" height="100%" fill="${paper}"/>` : '') + out.join('') + '</svg>';
   }
 
@@ -332,11 +340,9 @@ function createConvergencePlot(section) {
     showProgress();
     if (!state.run && state.samples.length === 0) {
       figure.textContent = '';
-      explain.textContent = '';
       return;
     }
     figure.innerHTML = picture(Math.max(280, Math.floor(figure.clientWidth || 600)), false);
-    explain.textContent = explanations().join(' ');
     saveSvg.disabled = savePng.disabled = state.samples.length === 0;
   }
 
