@@ -222,7 +222,7 @@ function createConvergencePlot(section) {
     if (settled) {
       line(x(settled.count), y(settled.value), x(largestCount()), y(settled.value), STYLE.floor,
            `opacity="0.35" id="convergence-floor" data-count="${settled.count}"`);
-      label(x(largestCount()) - 4, y(settled.value) - font * 0.6, 'предел 80-битной суммы', 'end',
+      label(x(largestCount()) - font * 2, y(settled.value) - font * 0.6, 'предел 80-битной суммы', 'end',
             'font-style="italic"');
     }
 
@@ -252,13 +252,15 @@ function createConvergencePlot(section) {
       if (shape === 'triangle') {
         out.push(`<path d="M${px.toFixed(1)} ${(py - 6).toFixed(1)} l5.5 9.5 h-11 z" ${mark}/>`);
       }
-      label(px, py - font * 0.9 - (sum - 1) * font * 1.05, `s${sum}`, 'middle', 'font-weight="bold"');
+      // s1 above its mark, s2 to the left, s3 to the right: they often meet.
+      const [dx, dy, anchor] = [[0, -font * 0.8, 'middle'], [-8, -font * 0.5, 'end'], [8, font * 0.9, 'start']][sum - 1];
+      label(px + dx, py + dy, `s${sum}`, anchor, 'font-weight="bold"');
     }
 
     // The legend, in rows as wide as the picture.
     const legend = [
-      [STYLE.deviation, '|s − s_k|, отклонение суммы k членов'],
-      [STYLE.term, 'модуль следующего члена |x^(k+1)|/(k+1)'],
+      [STYLE.deviation, 'отклонение |s − s_k|'],
+      [STYLE.term, 'модуль следующего члена'],
       [STYLE.e, 'E'],
       [STYLE.reduced, 'E/10'],
       [null, '○ □ △ — где кончаются s1, s2, s3'],
@@ -267,7 +269,7 @@ function createConvergencePlot(section) {
     let lx = left - font * 3;
     let ly = bottom + font * 4.4;
     for (const [style, text] of legend) {
-      const itemWidth = (style ? 30 : 0) + text.length * font * 0.56 + font * 1.2;
+      const itemWidth = (style ? 30 : 0) + text.length * font * 0.62 + font * 1.2;
       if (lx + itemWidth > width - 4 && lx > left - font * 3) {
         lx = left - font * 3;
         ly += font * 1.45;
