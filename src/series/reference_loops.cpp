@@ -50,6 +50,7 @@ NTermWalk resume_n_term_walk(double x, NTermWalk walk, std::int32_t last, double
         st.a = step::next_power(st.a, x);
     }
     walk.s1 = st.sum;
+    walk.last_power = st.a;
     walk.at_last_index = st.k == kLastTermIndex;
     walk.after = walk.at_last_index ? st : ToleranceState{st.sum, step::next_power(st.a, x), st.k + 1};
     return walk;

@@ -55,7 +55,10 @@ double reference_value(double x)
     return ln2_times_log2(Extended::from_int32(1) + step::ext(x)).store();
 }
 
-NTermWalk walk_start(double x) { return NTermWalk{0.0, 0, {}, false, ToleranceState{0.0, x, 1}, false, false}; }
+NTermWalk walk_start(double x)
+{
+    return NTermWalk{0.0, 0, {}, false, ToleranceState{0.0, x, 1}, false, false, -1.0};
+}
 
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {

@@ -56,6 +56,9 @@ struct NTermWalk {
     // The walk's last term left s1 unchanged: for x > 0 a second such term
     // in a row settles the sum (what a resumed walk needs to know).
     bool last_unchanged;
+    // The stored power of the walk's last term (-1 before the first): a
+    // resumed walk forms the next from it, as the walk at once does.
+    double last_power;
 };
 
 // A tolerance below the magnitude of every term: a walk that watches it

@@ -6,6 +6,7 @@
 #include "extended/numeric_fault.h"
 #include "extended/processor.h"
 #include "series/fast/fast_loops.h"
+#include "series/extended_steps.h"
 #include "series/reference_loops.h"
 #include "series/series.h"
 #include "series/term_index.h"
@@ -67,7 +68,7 @@ std::string describe(const NTermWalk& w)
 {
     std::string text = "s1 " + std::to_string(w.s1) + ", ends " + std::to_string(w.ends_found);
     for (int j = 0; j < w.ends_found; ++j) text += " " + describe(w.ends[j]);
-    text += ", after " + describe(w.after) + (w.at_last_index ? ", at the last index" : "") +
+    text += ", after " + describe(w.after) + ", last power " + std::to_string(w.last_power) + (w.at_last_index ? ", at the last index" : "") +
             (w.settled ? ", settled" : "") + (w.last_unchanged ? ", last unchanged" : "");
     return text;
 }
@@ -75,7 +76,8 @@ std::string describe(const NTermWalk& w)
 bool same_walk(const NTermWalk& a, const NTermWalk& b)
 {
     if (bits(a.s1) != bits(b.s1) || a.ends_found != b.ends_found || a.at_last_index != b.at_last_index ||
-        a.settled != b.settled || a.last_unchanged != b.last_unchanged || !same_state(a.after, b.after))
+        a.settled != b.settled || a.last_unchanged != b.last_unchanged || bits(a.last_power) != bits(b.last_power) ||
+        !same_state(a.after, b.after))
         return false;
     for (int j = 0; j < a.ends_found; ++j)
         if (!same_state(a.ends[j], b.ends[j])) return false;
@@ -242,10 +244,12 @@ TEST_F(ResumableWalkTest, StepsToTheLastIndex)
 {
     const double x = 0.9999999999;
     const std::int32_t first = kLastTermIndex - 3000;
-    const ToleranceState from{0.6931471, 0.8, first};
+    const double before_first = 0.8; // the power of term first - 1
+    const ToleranceState from{0.6931471, step::next_power(before_first, x), first};
     for (const Form& form : forms_) {
         NTermWalk walk = walk_start(x);
         walk.after = from;
+        walk.last_power = before_first;
         const NTermWalk at_once = form.resume(x, walk, kLastTermIndex, 1e-12, 1e-13);
         ASSERT_TRUE(at_once.at_last_index) << form.name;
         for (const std::int32_t stop : stops_to(first, kLastTermIndex, {kLastTermIndex - 4, kLastTermIndex - 2048}))
@@ -255,7 +259,7 @@ TEST_F(ResumableWalkTest, StepsToTheLastIndex)
         // Every term exceeds 1e-12: at once and in steps the loop faults.
         expect_loop_in_steps(form, x, 1e-12, from, {kLastTermIndex - 4, kLastTermIndex - 1024});
         // A tolerance it ends at before the last index.
-        expect_loop_in_steps(form, x, 0.8 * 0.9999999999 / kLastTermIndex * (1 + 1e-7), from,
+        expect_loop_in_steps(form, x, 0.8 / kLastTermIndex * (1 + 1e-7), from,
                              {kLastTermIndex - 4, kLastTermIndex - 1024});
     }
 }

@@ -10,22 +10,26 @@ namespace lnseries::fast {
 namespace {
 
 // The walk from its state after.k on, to term `last` or its early end.
+// Each power is formed at the top of the step from the one before, the
+// first from last_power again (the same bits as after.a): the loop in this
+// shape measured a few per cent faster than one that starts from after.a.
 template <class Product>
-NTermWalk resume_n_term_walk(double x, NTermWalk walk, std::int32_t last, double e, double reduced_e)
+NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
 {
+    NTermWalk walk = from;
     PowerStep<Product> power(x);
     RunningSum s1(walk.after.sum);
     EarlyEnd end(x, walk.last_unchanged);
     ToleranceWatch watch(walk, e, reduced_e, ToleranceWatch::Resumed{});
-    double a = walk.after.a;
+    double a = walk.last_power;
     std::int32_t i = walk.after.k;
     double divisor = i; // i, counted exactly in binary64
     for (;; ++i, divisor += 1.0) {
+        a = power.next(a);
         if (walk_step<Product>(s1, end, watch, a / divisor, a, i, divisor, last)) {
             end_walk(walk, s1, power, a, i, end);
             return walk;
         }
-        a = power.next(a);
     }
 }
 

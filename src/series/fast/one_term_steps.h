@@ -116,6 +116,7 @@ void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& p
     walk.after = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
     walk.settled = false;
     walk.last_unchanged = false;
+    walk.last_power = a;
 }
 
 // The same for a walk that can be taken on: with what its early end saw.
