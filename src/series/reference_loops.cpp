@@ -38,7 +38,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 NTermWalk resume_n_term_walk(double x, NTermWalk walk, std::int32_t last, double e, double reduced_e)
 {
     double limit = walk.ends_found == 0 ? e : walk.ends_found == 1 ? reduced_e : kNoTolerance;
-    ToleranceState st = walk.after;
+    ToleranceState st = walk.resume;
     for (;; ++st.k) {
         const Extended term = step::term(st.a, st.k);
         while (!step::exceeds(term, limit)) {
@@ -52,7 +52,7 @@ NTermWalk resume_n_term_walk(double x, NTermWalk walk, std::int32_t last, double
     walk.s1 = st.sum;
     walk.last_power = st.a;
     walk.at_last_index = st.k == kLastTermIndex;
-    walk.after = walk.at_last_index ? st : ToleranceState{st.sum, step::next_power(st.a, x), st.k + 1};
+    walk.resume = walk.at_last_index ? st : ToleranceState{st.sum, step::next_power(st.a, x), st.k + 1};
     return walk;
 }
 

@@ -56,10 +56,10 @@ NTermWalk SeriesSums::sampled_walk()
         }
         if (walk.settled) {
             settled_ = true;
-            settled_at_ = walk.after.k - 1;
+            settled_at_ = walk.resume.k - 1;
         }
-        sample_state(walk.after, SamplePhase::walk);
-        if (walk.settled || walk.after.k - 1 == n_) return walk;
+        sample_state(walk.resume, SamplePhase::walk);
+        if (walk.settled || walk.resume.k - 1 == n_) return walk;
     }
 }
 

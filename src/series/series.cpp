@@ -26,15 +26,20 @@ NTermWalk fast_n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     return fast::split::n_term_walk(x, n, e, reduced_e);
 }
 
-// The resumable loops: the one-term forms wherever the fast loops run.
 NTermWalk fast_resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
 {
+#if defined(LNSERIES_X86)
+    if (processor::has_avx2_fma()) return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
+#endif
     if constexpr (processor::kFastFma) return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
     return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
 }
 
 ToleranceState fast_continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
 {
+#if defined(LNSERIES_X86)
+    if (processor::has_avx2_fma()) return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
+#endif
     if constexpr (processor::kFastFma) return fast::fused::continue_tolerance_sum_to(x, e, from, last);
     return fast::split::continue_tolerance_sum_to(x, e, from, last);
 }
@@ -52,7 +57,7 @@ ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState fr
 
 double reference_value(double x)
 {
-    return ln2_times_log2(Extended::from_int32(1) + step::ext(x)).store();
+    return ln2_times_log2(Extended::from_int32(1) + step::widen(x)).store();
 }
 
 NTermWalk walk_start(double x)
@@ -69,7 +74,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
 {
-    if (walk.settled || walk.at_last_index || walk.after.k > last) return walk;
+    if (walk.settled || walk.at_last_index || walk.resume.k > last) return walk;
     if (!kFastLoops) return reference::resume_n_term_walk(x, walk, last, e, reduced_e);
     return fast_resume_n_term_walk(x, walk, last, e, reduced_e);
 }
@@ -95,7 +100,7 @@ ToleranceState tolerance_sum(double x, double e)
 
 double reduced_tolerance(double e)
 {
-    return (step::ext(e) / Extended::from_int32(10)).store();
+    return (step::widen(e) / Extended::from_int32(10)).store();
 }
 
 } // namespace lnseries

@@ -49,8 +49,8 @@ struct NTermWalk {
     // from. Unless that last term was at the last index: a tolerance loop
     // from here would pass it.
     bool at_last_index;
-    ToleranceState after;
-    // The sum stopped changing: no term after the walk's last (after.k - 1)
+    ToleranceState resume;
+    // The sum stopped changing: no term after the walk's last (resume.k - 1)
     // changes s1, and the walk ended there, before the index it was to reach.
     bool settled;
     // The walk's last term left s1 unchanged: for x > 0 a second such term
@@ -70,7 +70,7 @@ inline constexpr double kNoTolerance = -1.0;
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 
 // The same walk in steps. walk_start is the walk before its first term;
-// resume_n_term_walk takes a walk on from where it stopped (after.k) to the
+// resume_n_term_walk takes a walk on from where it stopped (resume.k) to the
 // term `last`, or to where the sum settles before it, with the same e and
 // reduced_e throughout. A walk settled, or at the last index, stays as it is.
 // Resumed at increasing indices up to n, it gives n_term_walk(x, n, e,

@@ -27,7 +27,7 @@ ToleranceState SeriesSums::continue_sum(double e, ToleranceState from, SamplePha
 ToleranceState SeriesSums::take_on(double e, SamplePhase phase)
 {
     if (walk_.at_last_index) raise_fault(Fault::integer_overflow);
-    return continue_sum(e, walk_.after, phase);
+    return continue_sum(e, walk_.resume, phase);
 }
 
 ToleranceState SeriesSums::tolerance_sum()

@@ -49,6 +49,12 @@ std::vector<Form> forms()
     // The fused form is exact everywhere; slow where std::fma is a call.
     all.push_back({"fused", fast::fused::resume_n_term_walk, fast::fused::continue_tolerance_sum_to,
                    !processor::kFastFma});
+#if defined(LNSERIES_X86)
+    if (processor::has_avx2_fma()) {
+        all.push_back({"four-term", fast::four_term::resume_n_term_walk, fast::four_term::continue_tolerance_sum_to,
+                       false});
+    }
+#endif
     return all;
 }
 
@@ -68,7 +74,7 @@ std::string describe(const NTermWalk& w)
 {
     std::string text = "s1 " + std::to_string(w.s1) + ", ends " + std::to_string(w.ends_found);
     for (int j = 0; j < w.ends_found; ++j) text += " " + describe(w.ends[j]);
-    text += ", after " + describe(w.after) + ", last power " + std::to_string(w.last_power) + (w.at_last_index ? ", at the last index" : "") +
+    text += ", resume " + describe(w.resume) + ", last power " + std::to_string(w.last_power) + (w.at_last_index ? ", at the last index" : "") +
             (w.settled ? ", settled" : "") + (w.last_unchanged ? ", last unchanged" : "");
     return text;
 }
@@ -77,7 +83,7 @@ bool same_walk(const NTermWalk& a, const NTermWalk& b)
 {
     if (bits(a.s1) != bits(b.s1) || a.ends_found != b.ends_found || a.at_last_index != b.at_last_index ||
         a.settled != b.settled || a.last_unchanged != b.last_unchanged || bits(a.last_power) != bits(b.last_power) ||
-        !same_state(a.after, b.after))
+        !same_state(a.resume, b.resume))
         return false;
     for (int j = 0; j < a.ends_found; ++j)
         if (!same_state(a.ends[j], b.ends[j])) return false;
@@ -88,7 +94,7 @@ bool same_walk(const NTermWalk& a, const NTermWalk& b)
 // checks before it calls a form).
 NTermWalk resume(const Form& form, double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
 {
-    if (walk.settled || walk.at_last_index || walk.after.k > last) return walk;
+    if (walk.settled || walk.at_last_index || walk.resume.k > last) return walk;
     return form.resume(x, walk, last, e, reduced_e);
 }
 
@@ -116,11 +122,11 @@ void expect_walk_in_steps(const Form& form, double x, std::int32_t n, double e, 
     char where[160];
     std::snprintf(where, sizeof where, "%s, x = %a, N = %d, E = %a", form.name, x, n, e);
     const NTermWalk at_once = form.resume(x, walk_start(x), n, e, reduced_e);
-    if (at_once.settled) around.push_back(at_once.after.k - 1);
+    if (at_once.settled) around.push_back(at_once.resume.k - 1);
     NTermWalk walk = walk_start(x);
     for (const std::int32_t stop : stops_to(1, n, around)) {
         walk = resume(form, x, walk, stop, e, reduced_e);
-        const std::int32_t count = walk.settled ? walk.after.k - 1 : stop;
+        const std::int32_t count = walk.settled ? walk.resume.k - 1 : stop;
         EXPECT_EQ(count == stop || walk.settled, true) << where;
         // The short sums against the reference loop itself.
         const double s1 = stop <= 100000 ? reference::n_term_sum(x, stop) : n_term_sum(x, stop);
@@ -248,7 +254,7 @@ TEST_F(ResumableWalkTest, StepsToTheLastIndex)
     const ToleranceState from{0.6931471, step::next_power(before_first, x), first};
     for (const Form& form : forms_) {
         NTermWalk walk = walk_start(x);
-        walk.after = from;
+        walk.resume = from;
         walk.last_power = before_first;
         const NTermWalk at_once = form.resume(x, walk, kLastTermIndex, 1e-12, 1e-13);
         ASSERT_TRUE(at_once.at_last_index) << form.name;

@@ -9,20 +9,20 @@
 namespace lnseries::fast {
 namespace {
 
-// The walk from its state after.k on, to term `last` or its early end.
+// The walk from its state resume.k on, to term `last` or its early end.
 // Each power is formed at the top of the step from the one before, the
-// first from last_power again (the same bits as after.a): the loop in this
-// shape measured a few per cent faster than one that starts from after.a.
+// first from last_power again (the same bits as resume.a): the loop in this
+// shape measured a few per cent faster than one that starts from resume.a.
 template <class Product>
 NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
 {
     NTermWalk walk = from;
     PowerStep<Product> power(x);
-    RunningSum s1(walk.after.sum);
+    RunningSum s1(walk.resume.sum);
     EarlyEnd end(x, walk.last_unchanged);
-    ToleranceWatch watch(walk, e, reduced_e, ToleranceWatch::Resumed{});
+    ToleranceWatch watch(walk, e, reduced_e);
     double a = walk.last_power;
-    std::int32_t i = walk.after.k;
+    std::int32_t i = walk.resume.k;
     double divisor = i; // i, counted exactly in binary64
     for (;; ++i, divisor += 1.0) {
         a = power.next(a);

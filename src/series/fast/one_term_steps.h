@@ -63,35 +63,29 @@ private:
 // first test of s3 is on the term that ended s2.
 class ToleranceWatch {
 public:
-    ToleranceWatch(NTermWalk& walk, double e, double reduced_e) : walk_(walk), limit_(e), reduced_(reduced_e)
-    {
-        walk_.ends_found = 0;
-    }
-
-    // The watch of a walk taken on from where it stopped, with the ends it
-    // has found.
-    struct Resumed {};
-    ToleranceWatch(NTermWalk& walk, double e, double reduced_e, Resumed)
-        : walk_(walk), limit_(walk.ends_found == 0 ? e : walk.ends_found == 1 ? reduced_e : kNoTolerance),
+    // The watch of a walk from where it stopped (walk_start() before its
+    // first term), with the ends it has found.
+    ToleranceWatch(NTermWalk& walk, double e, double reduced_e)
+        : walk_(walk), e_(walk.ends_found == 0 ? e : walk.ends_found == 1 ? reduced_e : kNoTolerance),
           reduced_(reduced_e)
     {
     }
 
     // The tolerance of the end not yet found; kNoTolerance once both are.
-    double limit() const { return limit_; }
+    double e() const { return e_; }
 
     // Term k, d its binary64 quotient a / k, before it is added to sum.
     void test(const RunningSum& sum, double d, double a, std::int32_t k)
     {
-        while (!term_exceeds(d, a, k, limit_)) {
+        while (!term_exceeds(d, a, k, e_)) {
             walk_.ends[walk_.ends_found++] = ToleranceState{sum.value(), a, k};
-            limit_ = walk_.ends_found == 1 ? reduced_ : kNoTolerance;
+            e_ = walk_.ends_found == 1 ? reduced_ : kNoTolerance;
         }
     }
 
 private:
     NTermWalk& walk_;
-    double limit_;
+    double e_;
     double reduced_;
 };
 
@@ -107,26 +101,18 @@ bool walk_step(RunningSum& s1, EarlyEnd& end, ToleranceWatch& watch, double d, d
     return end.after(changed) || i == n;
 }
 
-// The walk ended with term i, whose power is a.
-template <class Product>
-void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& power, double a, std::int32_t i)
-{
-    walk.s1 = s1.value();
-    walk.at_last_index = i == kLastTermIndex;
-    walk.after = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
-    walk.settled = false;
-    walk.last_unchanged = false;
-    walk.last_power = a;
-}
-
-// The same for a walk that can be taken on: with what its early end saw.
+// The walk ended or stopped with term i, whose power is a: its state, with
+// what its early end saw, for a walk taken on from there.
 template <class Product>
 void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& power, double a, std::int32_t i,
               const EarlyEnd& end)
 {
-    end_walk(walk, s1, power, a, i);
+    walk.s1 = s1.value();
+    walk.at_last_index = i == kLastTermIndex;
+    walk.resume = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
     walk.settled = end.settled();
     walk.last_unchanged = end.last_unchanged();
+    walk.last_power = a;
 }
 
 // Term k of a tolerance loop, d its binary64 quotient a / divisor: false,
