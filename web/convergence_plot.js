@@ -183,7 +183,8 @@ function createConvergencePlot(section) {
                `stroke="${style.stroke}" stroke-width="${style.width}"` +
                (style.dash ? ` stroke-dasharray="${style.dash}"` : '') + ` ${extra}/>`);
     const label = (tx, ty, text, anchor = 'middle', extra = '') =>
-      out.push(`<text x="${tx.toFixed(1)}" y="${ty.toFixed(1)}" text-anchor="${anchor}" ${extra}>${escape(text)}</text>`);
+      out.push(`<text x="${tx.toFixed(1)}" y="${ty.toFixed(1)}" text-anchor="${anchor}" ${extra}>` +
+               `${escape(text)}</text>`);
     const grid = {stroke: ink, width: 0.5, dash: '1 3'};
     const axis = {stroke: ink, width: 1, dash: ''};
 
@@ -253,7 +254,8 @@ function createConvergencePlot(section) {
         out.push(`<path d="M${px.toFixed(1)} ${(py - 6).toFixed(1)} l5.5 9.5 h-11 z" ${mark}/>`);
       }
       // s1 above its mark, s2 to the left, s3 to the right: they often meet.
-      const [dx, dy, anchor] = [[0, -font * 0.8, 'middle'], [-8, -font * 0.5, 'end'], [8, font * 0.9, 'start']][sum - 1];
+      const places = [[0, -font * 0.8, 'middle'], [-8, -font * 0.5, 'end'], [8, font * 0.9, 'start']];
+      const [dx, dy, anchor] = places[sum - 1];
       label(px + dx, py + dy, `s${sum}`, anchor, 'font-weight="bold"');
     }
 

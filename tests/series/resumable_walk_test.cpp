@@ -74,7 +74,8 @@ std::string describe(const NTermWalk& w)
 {
     std::string text = "s1 " + std::to_string(w.s1) + ", ends " + std::to_string(w.ends_found);
     for (int j = 0; j < w.ends_found; ++j) text += " " + describe(w.ends[j]);
-    text += ", resume " + describe(w.resume) + ", last power " + std::to_string(w.last_power) + (w.at_last_index ? ", at the last index" : "") +
+    text += ", resume " + describe(w.resume) + ", last power " + std::to_string(w.last_power) +
+            (w.at_last_index ? ", at the last index" : "") +
             (w.settled ? ", settled" : "") + (w.last_unchanged ? ", last unchanged" : "");
     return text;
 }

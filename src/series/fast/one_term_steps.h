@@ -25,9 +25,8 @@ namespace {
 class EarlyEnd {
 public:
     // For x <= 0 every term has the sign of the first (x, -x^2, x^3, ...
-    // are all negative, or all zero); for x > 0 the signs alternate.
-    explicit EarlyEnd(double x) : one_sign_(!(x > 0.0)) {}
-    // Taken on after a term that left s1 unchanged, or not.
+    // are all negative, or all zero); for x > 0 the signs alternate. Taken
+    // on after a term that left s1 unchanged, or not (false at the start).
     EarlyEnd(double x, bool last_unchanged) : one_sign_(!(x > 0.0)), previous_unchanged_(last_unchanged) {}
 
     // After a term: true when no later term can change s1.
@@ -52,7 +51,7 @@ public:
 
 private:
     bool one_sign_;
-    bool previous_unchanged_ = false;
+    bool previous_unchanged_;
     bool settled_ = false;
 };
 

@@ -53,7 +53,8 @@ public:
     {
         const BlockLanes<L> t(b);
         for (int j = 0; j < kBlockSize; ++j) {
-            if (k == stop_ || !tolerance_step<Product>(sum_, k, t.quotient[j], t.power[j], t.divisor[j], powers_.step(), x_, e_)) {
+            if (k == stop_ ||
+                !tolerance_step<Product>(sum_, k, t.quotient[j], t.power[j], t.divisor[j], powers_.step(), x_, e_)) {
                 end_ = ToleranceState{sum_.value(), t.power[j], static_cast<std::int32_t>(k)};
                 return true;
             }
