@@ -223,7 +223,10 @@ function createConvergencePlot(section) {
     if (settled) {
       line(x(settled.count), y(settled.value), x(largestCount()), y(settled.value), STYLE.floor,
            `opacity="0.35" id="convergence-floor" data-count="${settled.count}"`);
-      label(x(largestCount()) - font * 2, y(settled.value) - font * 0.6, 'предел 80-битной суммы', 'end',
+      // Above the band, or below it where the band runs along the top.
+      const floorY = y(settled.value);
+      label(x(largestCount()) - font * 2, floorY < top + font * 2 ? floorY + font * 1.4 : floorY - font * 0.6,
+            'предел 80-битной суммы', 'end',
             'font-style="italic"');
     }
 
