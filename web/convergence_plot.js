@@ -52,7 +52,18 @@ function createConvergencePlot(section) {
 
   const number = (v) => v.toLocaleString('ru-RU');
   const seconds = (ms) => (ms / 1000).toLocaleString('ru-RU', {minimumFractionDigits: 1, maximumFractionDigits: 1});
-  const escape = (text) => String(text).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+  // An SVG element with its attributes (numbers to a tenth) and text: built
+  // as nodes, not parsed from markup, so that a host's Trusted Types allow it.
+  const svg = (tag, attributes = {}, text = '') => {
+    const e = document.createElementNS(SVG_NS, tag);
+    for (const [name, value] of Object.entries(attributes)) {
+      if (value !== '' && value !== undefined) {
+        e.setAttribute(name, typeof value === 'number' ? String(Math.round(value * 10) / 10) : value);
+      }
+    }
+    if (text) e.textContent = text;
+    return e;
+  };
   const SUPERSCRIPT = {'-': '⁻', 0: '⁰', 1: '¹', 2: '²', 3: '³', 4: '⁴', 5: '⁵', 6: '⁶', 7: '⁷', 8: '⁸', 9: '⁹'};
   const power = (d) => d === 0 ? '1' : d === 1 ? '10' : '10' + Array.from(String(d), (c) => SUPERSCRIPT[c]).join('');
   // The decades of k in words: 1, 10, 100, 1 тыс., ..., 1 млрд.
@@ -142,8 +153,8 @@ function createConvergencePlot(section) {
     return Math.max(last, state.run ? state.run.n : 1, ...counts);
   }
 
-  // The picture as SVG text, `width` pixels wide; `own` colours for a file
-  // of its own (the page's text colour otherwise).
+  // The picture as an SVG element, `width` pixels wide; `own` colours for a
+  // file of its own (the page's text colour otherwise).
   function picture(width, own) {
     const ink = own ? '#1b1b1b' : 'currentColor';
     const paper = own ? '#ffffff' : 'none';
@@ -178,13 +189,12 @@ function createConvergencePlot(section) {
     const bottom = top + plotHeight;
 
     const out = [];
-    const line = (x1, y1, x2, y2, style, extra = '') =>
-      out.push(`<line x1="${x1.toFixed(1)}" y1="${y1.toFixed(1)}" x2="${x2.toFixed(1)}" y2="${y2.toFixed(1)}" ` +
-               `stroke="${style.stroke}" stroke-width="${style.width}"` +
-               (style.dash ? ` stroke-dasharray="${style.dash}"` : '') + ` ${extra}/>`);
-    const label = (tx, ty, text, anchor = 'middle', extra = '') =>
-      out.push(`<text x="${tx.toFixed(1)}" y="${ty.toFixed(1)}" text-anchor="${anchor}" ${extra}>` +
-               `${escape(text)}</text>`);
+    const stroke = (style) => ({'stroke': style.stroke, 'stroke-width': String(style.width),
+                                'stroke-dasharray': style.dash});
+    const line = (x1, y1, x2, y2, style, extra = {}) =>
+      out.push(svg('line', Object.assign({x1, y1, x2, y2}, stroke(style), extra)));
+    const label = (tx, ty, text, anchor = 'middle', extra = {}) =>
+      out.push(svg('text', Object.assign({'x': tx, 'y': ty, 'text-anchor': anchor}, extra), text));
     const grid = {stroke: ink, width: 0.5, dash: '1 3'};
     const axis = {stroke: ink, width: 1, dash: ''};
 
@@ -192,7 +202,7 @@ function createConvergencePlot(section) {
     const labelEvery = Math.max(1, Math.ceil(xMax / Math.max(1, plotWidth / (font * 5.2))));
     for (let d = 0; d <= Math.floor(xMax + 1e-9); ++d) {
       const at = x(10 ** d);
-      line(at, top, at, bottom, grid, 'opacity="0.5"');
+      line(at, top, at, bottom, grid, {opacity: '0.5'});
       line(at, bottom, at, bottom + 4, axis);
       if (d % labelEvery === 0) label(at, bottom + font * 1.3, decade(d));
     }
@@ -201,7 +211,7 @@ function createConvergencePlot(section) {
     for (let d = yHigh; d >= yLow; --d) {
       if ((yHigh - d) % yEvery !== 0) continue;
       const at = y(10 ** d);
-      line(left, at, left + plotWidth, at, grid, 'opacity="0.5"');
+      line(left, at, left + plotWidth, at, grid, {opacity: '0.5'});
       label(left - 5, at + font * 0.35, power(d), 'end');
     }
     if (zero) label(left - 5, bottom + font * 0.35, '0', 'end');
@@ -213,8 +223,8 @@ function createConvergencePlot(section) {
     // E and E/10.
     if (run) {
       for (const [v, style, name] of [[run.e, STYLE.e, 'E'], [run.reducedE, STYLE.reduced, 'E/10']]) {
-        line(left, y(v), left + plotWidth, y(v), style, `data-line="${name}"`);
-        label(left + plotWidth + 3, y(v) + font * 0.35, name, 'start', `fill="${style.stroke}"`);
+        line(left, y(v), left + plotWidth, y(v), style, {'data-line': name});
+        label(left + plotWidth + 3, y(v) + font * 0.35, name, 'start', {fill: style.stroke});
       }
     }
 
@@ -222,20 +232,19 @@ function createConvergencePlot(section) {
     const settled = samples.find((s) => s.settled);
     if (settled) {
       line(x(settled.count), y(settled.value), x(largestCount()), y(settled.value), STYLE.floor,
-           `opacity="0.35" id="convergence-floor" data-count="${settled.count}"`);
+           {'opacity': '0.35', 'id': 'convergence-floor', 'data-count': String(settled.count)});
       // Above the band, or below it where the band runs along the top.
       const floorY = y(settled.value);
       label(x(largestCount()) - font * 2, floorY < top + font * 2 ? floorY + font * 1.4 : floorY - font * 0.6,
-            'предел 80-битной суммы', 'end',
-            'font-style="italic"');
+            'предел 80-битной суммы', 'end', {'font-style': 'italic'});
     }
 
     // The deviation and the next term, one path each, zero on the floor.
     const path = (points, style, id) => {
       if (points.length === 0) return;
       const d = points.map(([px, py], i) => `${i ? 'L' : 'M'}${px.toFixed(1)} ${py.toFixed(1)}`).join(' ');
-      out.push(`<path id="${id}" d="${d}" fill="none" stroke="${style.stroke}" stroke-width="${style.width}"` +
-               (style.dash ? ` stroke-dasharray="${style.dash}"` : '') + ' stroke-linejoin="round"/>');
+      out.push(svg('path', Object.assign({'id': id, 'd': d, 'fill': 'none', 'stroke-linejoin': 'round'},
+                                         stroke(style))));
     };
     path(samples.filter((s) => s.nextTerm >= 0).map((s) => [x(s.count + 1), y(s.nextTerm)]), STYLE.term,
          'convergence-term');
@@ -247,19 +256,17 @@ function createConvergencePlot(section) {
       const px = x(count);
       const py = at ? y(at.value) : bottom;
       const shape = MARKERS[sum];
-      const mark = `data-sum="${sum}" data-count="${count}" class="marker" fill="${own ? paper : 'Canvas'}" ` +
-                   `stroke="${ink}" stroke-width="1.6"`;
-      if (shape === 'circle') out.push(`<circle cx="${px.toFixed(1)}" cy="${py.toFixed(1)}" r="5" ${mark}/>`);
-      if (shape === 'square') {
-        out.push(`<rect x="${(px - 4.5).toFixed(1)}" y="${(py - 4.5).toFixed(1)}" width="9" height="9" ${mark}/>`);
-      }
+      const mark = {'data-sum': sum, 'data-count': String(count), 'class': 'marker',
+                    'fill': own ? paper : 'Canvas', 'stroke': ink, 'stroke-width': '1.6'};
+      if (shape === 'circle') out.push(svg('circle', Object.assign({cx: px, cy: py, r: 5}, mark)));
+      if (shape === 'square') out.push(svg('rect', Object.assign({x: px - 4.5, y: py - 4.5, width: 9, height: 9}, mark)));
       if (shape === 'triangle') {
-        out.push(`<path d="M${px.toFixed(1)} ${(py - 6).toFixed(1)} l5.5 9.5 h-11 z" ${mark}/>`);
+        out.push(svg('path', Object.assign({d: `M${px.toFixed(1)} ${(py - 6).toFixed(1)} l5.5 9.5 h-11 z`}, mark)));
       }
       // s1 above its mark, s2 to the left, s3 to the right: they often meet.
       const places = [[0, -font * 0.8, 'middle'], [-8, -font * 0.5, 'end'], [8, font * 0.9, 'start']];
       const [dx, dy, anchor] = places[sum - 1];
-      label(px + dx, py + dy, `s${sum}`, anchor, 'font-weight="bold"');
+      label(px + dx, py + dy, `s${sum}`, anchor, {'font-weight': 'bold'});
     }
 
     // The legend, in rows as wide as the picture.
@@ -282,7 +289,7 @@ function createConvergencePlot(section) {
       if (style) {
         const legendStyle = style === STYLE.floor ? Object.assign({}, style, {width: 5}) : style;
         line(lx, ly - font * 0.35, lx + 26, ly - font * 0.35, legendStyle,
-             style === STYLE.floor ? 'opacity="0.35"' : '');
+             style === STYLE.floor ? {opacity: '0.35'} : {});
         label(lx + 30, ly, text, 'start');
       } else {
         label(lx, ly, text, 'start');
@@ -295,20 +302,24 @@ function createConvergencePlot(section) {
     const sentences = explanations();
     for (const sentence of sentences) {
       for (const text of wrap(sentence, Math.floor((width - 8) / (font * 0.62)))) {
-        label(4, captionY, text, 'start', 'font-style="italic"');
+        label(4, captionY, text, 'start', {'font-style': 'italic'});
         captionY += font * 1.3;
       }
     }
     const height = Math.ceil(captionY);
     const title = run ? `Ряд для ln(1+x), x = ${run.x}, N = ${run.n}, E = ${run.e}` : 'Ряд для ln(1+x)';
-    return `<svg xmlns="${SVG_NS}" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}" ` +
-           `role="img" aria-labelledby="convergence-svg-title" aria-describedby="convergence-svg-desc" ` +
-           `font-family="system-ui, sans-serif" ` +
-           `font-size="${font}" fill="${ink}" color="${ink}" data-left="${left}" data-width="${plotWidth}" ` +
-           `data-bottom="${bottom}" ` +
-           `data-log-max="${xMax}"><title id="convergence-svg-title">${escape(title)}</title>` +
-           `<desc id="convergence-svg-desc">${escape(sentences.join(' '))}</desc>` +
-           (own ? `<rect width="100%" height="100%" fill="${paper}"/>` : '') + out.join('') + '</svg>';
+    const root = svg('svg', {
+      'width': String(width), 'height': String(height), 'viewBox': `0 0 ${width} ${height}`, 'role': 'img',
+      'aria-labelledby': 'convergence-svg-title', 'aria-describedby': 'convergence-svg-desc',
+      'font-family': 'system-ui, sans-serif', 'font-size': String(font), 'fill': ink, 'color': ink,
+      'data-left': String(left), 'data-width': String(plotWidth), 'data-bottom': String(bottom),
+      'data-log-max': String(xMax),
+    });
+    root.append(svg('title', {id: 'convergence-svg-title'}, title),
+                svg('desc', {id: 'convergence-svg-desc'}, sentences.join(' ')));
+    if (own) root.append(svg('rect', {width: '100%', height: '100%', fill: paper}));
+    root.append(...out);
+    return root;
   }
 
   function explanations() {
@@ -349,7 +360,7 @@ function createConvergencePlot(section) {
       figure.textContent = '';
       return;
     }
-    figure.innerHTML = picture(Math.max(280, Math.floor(figure.clientWidth || 600)), false);
+    figure.replaceChildren(picture(Math.max(280, Math.floor(figure.clientWidth || 600)), false));
     saveSvg.disabled = savePng.disabled = state.samples.length === 0;
   }
 
@@ -364,7 +375,7 @@ function createConvergencePlot(section) {
 
   // The picture for a slide: 960 pixels wide, dark on white.
   const EXPORT_WIDTH = 960;
-  function exportSvg() { return picture(EXPORT_WIDTH, true); }
+  function exportSvg() { return new XMLSerializer().serializeToString(picture(EXPORT_WIDTH, true)); }
 
   saveSvg.addEventListener('click', () => {
     download(new Blob([exportSvg()], {type: 'image/svg+xml'}), 'lnseries.svg');
