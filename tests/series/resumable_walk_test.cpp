@@ -135,6 +135,15 @@ void expect_walk_in_steps(const Form& form, double x, std::int32_t n, double e, 
     }
     EXPECT_TRUE(same_walk(walk, at_once)) << where << ":\n in steps " << describe(walk) << "\n at once  "
                                           << describe(at_once);
+    // The ends the walk found are those of the reference tolerance loops.
+    if (at_once.ends_found >= 1) {
+        const ToleranceState s2 = reference::tolerance_sum(x, e);
+        EXPECT_TRUE(same_state(at_once.ends[0], s2)) << where << ": s2 " << describe(s2);
+        if (at_once.ends_found == 2) {
+            const ToleranceState s3 = reference::continue_tolerance_sum(x, reduced_e, s2);
+            EXPECT_TRUE(same_state(at_once.ends[1], s3)) << where << ": s3 " << describe(s3);
+        }
+    }
     // The dispatched walk at once is the same walk too.
     if (!form.slow && std::string(form.name) != "reference") {
         const NTermWalk dispatched = n_term_walk(x, n, e, reduced_e);
