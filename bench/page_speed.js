@@ -5,11 +5,12 @@
 // then the scalar module forced by `?module=scalar`, where the page has two):
 // the N-term sum at x = 0.9999999999 and the tolerance loops at the same x in
 // ns per term, and the program's longest run, each with its ratio to the
-// floor (for the longest run, to 2^31 multiplications).
+// floor (for the longest run, to 2^31 multiplications); the N-term sum and
+// the longest run with the samples of the picture and without them.
 //   node bench/page_speed.js [build/web/lnseries.html [ROUNDS]]
 // (the browser driver from `npm ci --prefix tests/web`). Each figure is the
 // best of ROUNDS runs (3 by default) through window.lnseries.run, after the
-// page's own start.
+// page's own start; the runs with and without samples take turns.
 'use strict';
 const path = require('node:path');
 const {launchChromium} = require('../tests/web/browser');
@@ -46,18 +47,22 @@ function floorNs(page, rounds) {
   }), FLOOR_WORKER, MULTIPLICATIONS, rounds);
 }
 
-// The best time of a run in seconds, and its standard output as text.
+// The best times of a run in seconds, with the samples (sampled) and
+// without them (plain), and its standard output as text.
 function timed(page, input, rounds) {
   return page.evaluate(async (input, rounds) => {
-    let best = Infinity;
+    const best = {sampled: Infinity, plain: Infinity};
     let stdout = '';
     for (let i = 0; i < rounds; ++i) {
-      const start = performance.now();
-      const r = await window.lnseries.run(new TextEncoder().encode(input));
-      best = Math.min(best, performance.now() - start);
-      stdout = String.fromCharCode(...r.stdout);
+      for (const samples of [true, false]) {
+        const start = performance.now();
+        const r = await window.lnseries.run(new TextEncoder().encode(input), {samples});
+        const key = samples ? 'sampled' : 'plain';
+        best[key] = Math.min(best[key], performance.now() - start);
+        stdout = String.fromCharCode(...r.stdout);
+      }
     }
-    return {seconds: best / 1000, stdout};
+    return {sampled: best.sampled / 1000, plain: best.plain / 1000, stdout};
   }, input, rounds);
 }
 
@@ -70,25 +75,32 @@ function lastCount(stdout) {
 
 const ratio = (value, floor) => `${(value / floor).toFixed(2)}x`;
 
+// A figure with the samples and without them, each with its ratio to floor.
+function show(what, sampled, plain, unit, floor) {
+  console.log(`  ${what}: ${sampled.toFixed(2)} ${unit} with samples, ${ratio(sampled, floor)}; ` +
+              `${plain.toFixed(2)} ${unit} without, ${ratio(plain, floor)} ` +
+              `(samples ${((sampled / plain - 1) * 100).toFixed(1)} %)`);
+}
+
 async function measure(browser, url, rounds) {
   const page = await browser.newPage();
   try {
     await page.goto(url);
     const module = await page.evaluate(() => window.lnseries.module || 'scalar');
     const floor = await floorNs(page, rounds);
-    const one = (await timed(page, '0.9999999999\n1\n0.5\n\n', rounds)).seconds;
-    const many = (await timed(page, `0.9999999999\n${TERMS}\n0.5\n\n`, rounds)).seconds;
+    const one = await timed(page, '0.9999999999\n1\n0.5\n\n', rounds);
+    const many = await timed(page, `0.9999999999\n${TERMS}\n0.5\n\n`, rounds);
     const tolerance = await timed(page, '0.9999999999\n1\n1e-7\n\n', rounds);
-    const worst = (await timed(page, `0.9999999999999999\n${LONGEST}\n5e-10\n\n`, rounds)).seconds;
-    const nTerm = (many - one) * 1e9 / (TERMS - 1);
-    const perTolerance = (tolerance.seconds - one) * 1e9 / lastCount(tolerance.stdout);
+    const worst = await timed(page, `0.9999999999999999\n${LONGEST}\n5e-10\n\n`, rounds);
+    const nTerm = (key) => (many[key] - one[key]) * 1e9 / (TERMS - 1);
+    const perTolerance = (tolerance.plain - one.plain) * 1e9 / lastCount(tolerance.stdout);
     console.log(`module ${module}`);
     console.log(`  floor, a chain of binary64 multiplications: ${floor.toFixed(3)} ns per multiplication`);
-    console.log(`  N-term sum, x = 0.9999999999: ${nTerm.toFixed(2)} ns per term, ${ratio(nTerm, floor)}`);
+    show('N-term sum, x = 0.9999999999', nTerm('sampled'), nTerm('plain'), 'ns per term', floor);
     console.log(`  tolerance loops, x = 0.9999999999, E = 1e-7: ${perTolerance.toFixed(2)} ns per term, ` +
-                ratio(perTolerance, floor));
-    console.log(`  lnseries, x = 0.9999999999999999, N = ${LONGEST}, E = 5e-10: ${worst.toFixed(2)} s, ` +
-                ratio(worst * 1e9, LONGEST * floor));
+                `${ratio(perTolerance, floor)} (without samples)`);
+    show(`lnseries, x = 0.9999999999999999, N = ${LONGEST}, E = 5e-10`, worst.sampled, worst.plain, 's',
+         LONGEST * floor * 1e-9);
     return module;
   } finally {
     await page.close();

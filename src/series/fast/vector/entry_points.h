@@ -1,8 +1,8 @@
-// The vector loops' two entry points for a target L, which each target's
-// file of loops instantiates (avx2_fma_loops.cpp, simd128_loops.cpp): the
-// walk of the N-term sum from the first term, and a tolerance loop from a
-// state. Inlined into those files' functions, and the state taken by
-// reference, so that they are built as if written there.
+// The vector loops' entry points for a target L, which each target's file of
+// loops instantiates (avx2_fma_loops.cpp, simd128_loops.cpp): the walk of
+// the N-term sum taken on from where it stopped, and a tolerance loop from a
+// state to a last index. Inlined into those files' functions, and the state
+// taken by reference, so that they are built as if written there.
 #pragma once
 
 #include <cstdint>
@@ -16,21 +16,25 @@
 namespace lnseries::fast::vector {
 namespace {
 
-// The walk from the first term: the sum 0, the power x.
+// The walk from where it stopped (walk.resume.k <= last), to term last.
 template <class L>
-[[gnu::always_inline]] inline void walk_from_first_term(NTermWalk& walk, double x, std::int32_t n, double e,
-                                                        double reduced_e)
+[[gnu::always_inline]] inline void resume_walk(NTermWalk& walk, double x, std::int32_t last, double e,
+                                               double reduced_e)
 {
-    WalkBlocks<L> policy(walk, x, n, 0.0, e, reduced_e);
-    run_blocks<L>(policy, x, x, 1);
+    const double a = walk.resume.a;
+    const auto k = static_cast<std::uint32_t>(walk.resume.k);
+    WalkBlocks<L> policy(walk, x, last, e, reduced_e);
+    run_blocks<L>(policy, x, a, k);
 }
 
+// The tolerance loop from st (st.k >= 1), stopped after index last.
 template <class L>
-[[gnu::always_inline]] inline ToleranceState tolerance_from(double x, double e, const ToleranceState& st)
+[[gnu::always_inline]] inline ToleranceState tolerance_to(double x, double e, const ToleranceState& st,
+                                                          std::int32_t last)
 {
     if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
-    ToleranceBlocks<L> policy(x, e, st.sum);
-    run_blocks<L>(policy, x, st.a, static_cast<std::uint32_t>(st.k)); // st.k >= 1
+    ToleranceBlocks<L> policy(x, e, st.sum, static_cast<std::uint32_t>(last) + 1);
+    run_blocks<L>(policy, x, st.a, static_cast<std::uint32_t>(st.k));
     return policy.end_state();
 }
 

@@ -14,4 +14,15 @@ ToleranceState module_form::continue_tolerance_sum(double x, double e, Tolerance
     return simd128::continue_tolerance_sum(x, e, from);
 }
 
+NTermWalk module_form::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e,
+                                          double reduced_e)
+{
+    return simd128::resume_n_term_walk(x, walk, last, e, reduced_e);
+}
+
+ToleranceState module_form::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+{
+    return simd128::continue_tolerance_sum_to(x, e, from, last);
+}
+
 } // namespace lnseries::fast
