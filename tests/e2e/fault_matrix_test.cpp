@@ -1,8 +1,8 @@
 // Faults of the standard streams and of the process beyond the broken
 // streams of run_test.cpp: a reader of standard output that leaves part way,
-// a file-size limit, a read interrupted by a stop, an executable deleted
-// during the run, Ctrl+C during a long sum, and a gigabyte of separators on
-// standard input.
+// a file-size limit, a read and a write interrupted by a stop, standard
+// streams left non-blocking, an executable deleted during the run, Ctrl+C
+// during a long sum, and a gigabyte of separators on standard input.
 #include "e2e/expectations.h"
 #include "e2e/expected_bytes.h"
 #include "e2e/process.h"
@@ -104,6 +104,18 @@ INSTANTIATE_TEST_SUITE_P(Streams, FileSizeLimitTest,
                          ::testing::Values(0LL, 200LL, static_cast<long long>(kRunHalf.size()) - 10),
                          [](const auto& info) { return "Limit" + std::to_string(info.param); });
 
+// Stops the program and lets it go on, as Ctrl+Z and fg at a shell do.
+void stop_and_continue(pid_t pid)
+{
+    kill(pid, SIGSTOP);
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
+    kill(pid, SIGCONT);
+}
+
+// Descriptor modes and signals that only a POSIX process has.
+constexpr const char* kPosixOnly = "a Windows process inherits no O_NONBLOCK descriptors and no stop signals";
+
 // Standard input is a socket with a receive timeout: there a read that the
 // process is stopped and continued in fails with EINTR, and the program
 // must read again.
@@ -113,17 +125,64 @@ TEST(InterruptedReadTest, AReadStoppedAndContinuedIsRepeated)
     o.stdin_bytes = "0.5\n5\n0.001\n\n";
     o.input = Input::socket;
     o.timeout_seconds = 60;
-    o.while_reading = [](pid_t pid) {
-        kill(pid, SIGSTOP);
-        siginfo_t info{};
-        waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
-        kill(pid, SIGCONT);
-    };
+    o.while_waiting = stop_and_continue;
     const RunResult r = run_program(o);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, kRunHalf);
 }
+
+// Standard output is a socket with a send timeout, full before the start:
+// there the first write waits, and stopped and continued it fails with
+// EINTR; the program must write again, losing nothing.
+TEST(InterruptedWriteTest, AWriteStoppedAndContinuedIsRepeated)
+{
+    if (launched_by_wine()) GTEST_SKIP() << kPosixOnly;
+    RunOptions o;
+    o.stdin_bytes = "0.5\n5\n0.001\n\n";
+    o.output = Output::full_socket;
+    o.timeout_seconds = 60;
+    o.while_waiting = stop_and_continue;
+    const RunResult r = run_program(o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, kRunHalf);
+}
+
+struct NonBlockingStream {
+    const char* name;
+    Input input;
+    Output output;
+
+    friend void PrintTo(const NonBlockingStream& c, std::ostream* os) { *os << c.name; }
+};
+
+class NonBlockingStreamTest : public ::testing::TestWithParam<NonBlockingStream> {};
+
+// A standard stream left non-blocking by whoever set it up (O_NONBLOCK on a
+// pipe it shares): the program waits until it is ready, as it would for a
+// blocking one. The input is sent and the output read only once the program
+// waits, in the read of an empty pipe or in the write to a full one.
+TEST_P(NonBlockingStreamTest, TheProgramWaitsUntilTheStreamIsReady)
+{
+    if (launched_by_wine()) GTEST_SKIP() << kPosixOnly;
+    const NonBlockingStream& c = GetParam();
+    RunOptions o;
+    o.stdin_bytes = "0.5\n5\n0.001\n\n";
+    o.input = c.input;
+    o.output = c.output;
+    o.timeout_seconds = 60;
+    o.while_waiting = [](pid_t) {};
+    const RunResult r = run_program(o);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.out, kRunHalf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, NonBlockingStreamTest,
+                         ::testing::Values(NonBlockingStream{"EmptyInput", Input::nonblocking_pipe, Output::pipe},
+                                           NonBlockingStream{"FullOutput", Input::pipe, Output::nonblocking_full_pipe}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The executable is deleted while the run waits at the first prompt, as a
 // rebuild or a package upgrade does: the report names the file as it was.
@@ -137,7 +196,7 @@ TEST(ModuleNameTest, ADeletedExecutableIsNamedWithoutTheKernelsMark)
     RunOptions o;
     o.stdin_bytes = "abc\n";
     o.program = copy.string();
-    o.while_reading = [&copy](pid_t) { std::filesystem::remove(copy); };
+    o.while_waiting = [&copy](pid_t) { std::filesystem::remove(copy); };
     const RunResult r = run_program(o);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(r.exit_code, 1);
