@@ -321,7 +321,8 @@ RunResult run_program(const RunOptions& options)
     argv.push_back(nullptr);
 
     RunOptions rest = options; // what the pump still has to do
-    if (prefilled > 0 && options.input == Input::pipe) {
+    const bool full_output = options.output == Output::nonblocking_full_pipe || options.output == Output::full_socket;
+    if (full_output && options.input == Input::pipe) {
         if (write(in[1], options.stdin_bytes.data(), options.stdin_bytes.size()) !=
             static_cast<ssize_t>(options.stdin_bytes.size()))
             throw std::runtime_error("standard input's bytes do not fit in its pipe");

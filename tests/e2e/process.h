@@ -70,7 +70,8 @@ struct RunOptions {
     std::string program{};
     // Called with the program's process id once it first waits (in its first
     // read of standard input, or its first write to a full standard output)
-    // or has ended, before any input is sent and any output read.
+    // or has ended, before any output is read and any input sent (with a
+    // full output, standard input has its bytes from the start).
     std::function<void(pid_t)> while_waiting{};
     // The limit on the size of files the program writes (RLIMIT_FSIZE);
     // negative: the limit this process has.
