@@ -242,14 +242,26 @@ std::vector<std::string> program_command()
     return words;
 }
 
-bool launched_by_wine()
+namespace {
+
+// The file name of the launcher's command, or "" without one.
+std::string launcher_name()
 {
     const std::vector<std::string> command = program_command();
-    if (command.size() < 2) return false;
+    if (command.size() < 2) return "";
     const std::string& launcher = command.front();
-    const std::string name = launcher.substr(launcher.find_last_of('/') + 1);
+    return launcher.substr(launcher.find_last_of('/') + 1);
+}
+
+} // namespace
+
+bool launched_by_wine()
+{
+    const std::string name = launcher_name();
     return name == "wine" || name == "wine64";
 }
+
+bool launched_by_qemu() { return launcher_name().starts_with("qemu-"); }
 
 std::string program_module_name()
 {

@@ -96,6 +96,10 @@ std::vector<std::string> program_command();
 // True when the launcher is wine: the program under test is the Windows build.
 bool launched_by_wine();
 
+// True when the launcher is qemu: the program under test is another
+// processor's build, and runs many times slower.
+bool launched_by_qemu();
+
 // The executable's file name as its failure report names it.
 std::string program_module_name();
 

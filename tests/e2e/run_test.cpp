@@ -123,6 +123,8 @@ TEST(RunTest, TermIndexPastItsRangeEndsWithIntegerOverflow)
 // so the check within the loop raises the fault, after s2 is written.
 TEST(RunTest, ContinuationEndingJustPastTheLastIndexEndsWithIntegerOverflow)
 {
+    if (launched_by_qemu())
+        GTEST_SKIP() << "2 * 10^9 terms take minutes under qemu; LastIndexTest tries the loops there";
     RunOptions o;
     o.stdin_bytes = "0.9999999999999999\n1\n4.65660523596657e-09\n\n";
     o.timeout_seconds = 300;
