@@ -113,76 +113,55 @@ void stop_and_continue(pid_t pid)
     kill(pid, SIGCONT);
 }
 
-// Descriptor modes and signals that only a POSIX process has.
-constexpr const char* kPosixOnly = "a Windows process inherits no O_NONBLOCK descriptors and no stop signals";
+void let_wait(pid_t) {}
 
-// Standard input is a socket with a receive timeout: there a read that the
-// process is stopped and continued in fails with EINTR, and the program
-// must read again.
-TEST(InterruptedReadTest, AReadStoppedAndContinuedIsRepeated)
-{
-    RunOptions o;
-    o.stdin_bytes = "0.5\n5\n0.001\n\n";
-    o.input = Input::socket;
-    o.timeout_seconds = 60;
-    o.while_waiting = stop_and_continue;
-    const RunResult r = run_program(o);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, kRunHalf);
-}
-
-// Standard output is a socket with a send timeout, full before the start:
-// there the first write waits, and stopped and continued it fails with
-// EINTR; the program must write again, losing nothing.
-TEST(InterruptedWriteTest, AWriteStoppedAndContinuedIsRepeated)
-{
-    if (launched_by_wine()) GTEST_SKIP() << kPosixOnly;
-    RunOptions o;
-    o.stdin_bytes = "0.5\n5\n0.001\n\n";
-    o.output = Output::full_socket;
-    o.timeout_seconds = 60;
-    o.while_waiting = stop_and_continue;
-    const RunResult r = run_program(o);
-    EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, kRunHalf);
-}
-
-struct NonBlockingStream {
+// A standard stream on which the program's first read or write has to wait,
+// and what happens while it waits.
+struct WaitingStream {
     const char* name;
     Input input;
     Output output;
+    void (*while_waiting)(pid_t);
 
-    friend void PrintTo(const NonBlockingStream& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const WaitingStream& c, std::ostream* os) { *os << c.name; }
 };
 
-class NonBlockingStreamTest : public ::testing::TestWithParam<NonBlockingStream> {};
+class WaitingStreamTest : public ::testing::TestWithParam<WaitingStream> {};
 
-// A standard stream left non-blocking by whoever set it up (O_NONBLOCK on a
-// pipe it shares): the program waits until it is ready, as it would for a
-// blocking one. The input is sent and the output read only once the program
-// waits, in the read of an empty pipe or in the write to a full one.
-TEST_P(NonBlockingStreamTest, TheProgramWaitsUntilTheStreamIsReady)
+// The input is sent and the output read only once the program waits (see
+// RunOptions::while_waiting); the run then goes on as any other.
+TEST_P(WaitingStreamTest, TheRunGoesOnWhenTheStreamIsReady)
 {
-    if (launched_by_wine()) GTEST_SKIP() << kPosixOnly;
-    const NonBlockingStream& c = GetParam();
+    if (launched_by_wine()) GTEST_SKIP() << "a Windows process inherits no O_NONBLOCK descriptors and no stop signals";
+    const WaitingStream& c = GetParam();
     RunOptions o;
     o.stdin_bytes = "0.5\n5\n0.001\n\n";
     o.input = c.input;
     o.output = c.output;
     o.timeout_seconds = 60;
-    o.while_waiting = [](pid_t) {};
+    o.while_waiting = c.while_waiting;
     const RunResult r = run_program(o);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(r.err, "") << c.name;
+    EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, kRunHalf);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, NonBlockingStreamTest,
-                         ::testing::Values(NonBlockingStream{"EmptyInput", Input::nonblocking_pipe, Output::pipe},
-                                           NonBlockingStream{"FullOutput", Input::pipe, Output::nonblocking_full_pipe}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, WaitingStreamTest,
+    ::testing::Values(
+        // Standard input a socket with a receive timeout, standard output one
+        // with a send timeout and full: there a read or a write that the
+        // process is stopped and continued in fails with EINTR, and the
+        // program must read or write again, losing nothing.
+        WaitingStream{"InterruptedRead", Input::socket, Output::pipe, stop_and_continue},
+        WaitingStream{"InterruptedWrite", Input::pipe, Output::full_socket, stop_and_continue},
+        // A standard stream left non-blocking by whoever set it up (O_NONBLOCK
+        // on a pipe it shares): a read of the empty pipe, or a write to the
+        // full one, fails with EAGAIN, and the program must wait until the
+        // pipe is ready, as it would for a blocking one.
+        WaitingStream{"NonBlockingEmptyInput", Input::nonblocking_pipe, Output::pipe, let_wait},
+        WaitingStream{"NonBlockingFullOutput", Input::pipe, Output::nonblocking_full_pipe, let_wait}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The executable is deleted while the run waits at the first prompt, as a
 // rebuild or a package upgrade does: the report names the file as it was.
