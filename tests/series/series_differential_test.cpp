@@ -160,7 +160,7 @@ double expect_same_sums(double x, std::int32_t n, double e, std::int32_t referen
     for (const Form& form : kForms) {
         const NTermWalk walk = form.n_term_walk(x, n, e, reduced_e);
         EXPECT_EQ(bits(walk.s1), bits(s1)) << form.name << ", " << where;
-        const std::int32_t last = walk.at_last_index ? kLastIndex : walk.after.k - 1;
+        const std::int32_t last = walk.at_last_index ? kLastIndex : walk.resume.k - 1;
         const Outcome* const ends[2] = {&s2, &s3};
         int within = 0;
         while (within < 2 && !ends[within]->faulted && ends[within]->state.k <= last) ++within;
@@ -177,7 +177,7 @@ double expect_same_sums(double x, std::int32_t n, double e, std::int32_t referen
             continue;
         }
         const double open_e = within == 0 ? e : reduced_e;
-        const Outcome rest = outcome([&] { return form.continue_tolerance_sum(x, open_e, walk.after); });
+        const Outcome rest = outcome([&] { return form.continue_tolerance_sum(x, open_e, walk.resume); });
         EXPECT_TRUE(rest == *ends[within]) << form.name << ", " << where << ", from the walk's end: "
                                            << describe(rest) << " vs " << describe(*ends[within]);
     }
