@@ -51,7 +51,8 @@ TEST_F(LastIndexTest, ALoopEndingAFewThousandTermsPastTheLastIndexFails)
             for (const Form& form : kForms) {
                 std::string outcome;
                 try {
-                    outcome = "ended at k = " + std::to_string(form.continue_tolerance_sum(kBelowOne, e, start(alignment)).k);
+                    const ToleranceState end = form.continue_tolerance_sum(kBelowOne, e, start(alignment));
+                    outcome = "ended at k = " + std::to_string(end.k);
                 } catch (const NumericFault& f) {
                     outcome = f.fault == Fault::integer_overflow ? "integer overflow" : "another fault";
                 }
