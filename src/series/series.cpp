@@ -26,6 +26,24 @@ NTermWalk fast_n_term_walk(double x, std::int32_t n, double e, double reduced_e)
     return fast::split::n_term_walk(x, n, e, reduced_e);
 }
 
+NTermWalk fast_resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
+{
+#if defined(LNSERIES_X86)
+    if (processor::has_avx2_fma()) return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
+#endif
+    if constexpr (processor::kFastFma) return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
+    return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
+}
+
+ToleranceState fast_continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+{
+#if defined(LNSERIES_X86)
+    if (processor::has_avx2_fma()) return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
+#endif
+    if constexpr (processor::kFastFma) return fast::fused::continue_tolerance_sum_to(x, e, from, last);
+    return fast::split::continue_tolerance_sum_to(x, e, from, last);
+}
+
 ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState from)
 {
 #if defined(LNSERIES_X86)
@@ -42,12 +60,29 @@ double reference_value(double x)
     return ln2_times_log2(Extended::from_int32(1) + step::widen(x)).store();
 }
 
+NTermWalk walk_start(double x)
+{
+    return NTermWalk{0.0, 0, {}, false, ToleranceState{0.0, x, 1}, false, false, -1.0};
+}
+
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
-    // Without the fast loops, the N-term sum alone: the tolerance loops then
-    // go from the first term.
-    if (!kFastLoops || n <= 0) return NTermWalk{reference::n_term_sum(x, n), 0, {}, false, ToleranceState{0.0, x, 1}};
+    if (n <= 0) return walk_start(x);
+    if (!kFastLoops) return reference::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
     return fast_n_term_walk(x, n, e, reduced_e);
+}
+
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
+{
+    if (walk.settled || walk.at_last_index || walk.resume.k > last) return walk;
+    if (!kFastLoops) return reference::resume_n_term_walk(x, walk, last, e, reduced_e);
+    return fast_resume_n_term_walk(x, walk, last, e, reduced_e);
+}
+
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+{
+    if (!kFastLoops) return reference::continue_tolerance_sum_to(x, e, from, last);
+    return fast_continue_tolerance_sum_to(x, e, from, last);
 }
 
 double n_term_sum(double x, std::int32_t n) { return n_term_walk(x, n, kNoTolerance, kNoTolerance).s1; }
