@@ -1,8 +1,8 @@
 // Faults of the standard streams and of the process beyond the broken
 // streams of run_test.cpp: a reader of standard output that leaves part way,
-// a file-size limit, a read interrupted by a stop, an executable deleted
-// during the run, Ctrl+C during a long sum, and a gigabyte of separators on
-// standard input.
+// a file-size limit, a read and a write interrupted by a stop, standard
+// streams left non-blocking, an executable deleted during the run, Ctrl+C
+// during a long sum, and a gigabyte of separators on standard input.
 #include "e2e/expectations.h"
 #include "e2e/expected_bytes.h"
 #include "e2e/process.h"
@@ -104,26 +104,64 @@ INSTANTIATE_TEST_SUITE_P(Streams, FileSizeLimitTest,
                          ::testing::Values(0LL, 200LL, static_cast<long long>(kRunHalf.size()) - 10),
                          [](const auto& info) { return "Limit" + std::to_string(info.param); });
 
-// Standard input is a socket with a receive timeout: there a read that the
-// process is stopped and continued in fails with EINTR, and the program
-// must read again.
-TEST(InterruptedReadTest, AReadStoppedAndContinuedIsRepeated)
+// Stops the program and lets it go on, as Ctrl+Z and fg at a shell do.
+void stop_and_continue(pid_t pid)
 {
+    kill(pid, SIGSTOP);
+    siginfo_t info{};
+    waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
+    kill(pid, SIGCONT);
+}
+
+void let_wait(pid_t) {}
+
+// A standard stream on which the program's first read or write has to wait,
+// and what happens while it waits.
+struct WaitingStream {
+    const char* name;
+    Input input;
+    Output output;
+    void (*while_waiting)(pid_t);
+
+    friend void PrintTo(const WaitingStream& c, std::ostream* os) { *os << c.name; }
+};
+
+class WaitingStreamTest : public ::testing::TestWithParam<WaitingStream> {};
+
+// The input is sent and the output read only once the program waits (see
+// RunOptions::while_waiting); the run then goes on as any other.
+TEST_P(WaitingStreamTest, TheRunGoesOnWhenTheStreamIsReady)
+{
+    if (launched_by_wine()) GTEST_SKIP() << "a Windows process inherits no O_NONBLOCK descriptors and no stop signals";
+    const WaitingStream& c = GetParam();
     RunOptions o;
     o.stdin_bytes = "0.5\n5\n0.001\n\n";
-    o.input = Input::socket;
+    o.input = c.input;
+    o.output = c.output;
     o.timeout_seconds = 60;
-    o.while_reading = [](pid_t pid) {
-        kill(pid, SIGSTOP);
-        siginfo_t info{};
-        waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOWAIT);
-        kill(pid, SIGCONT);
-    };
+    o.while_waiting = c.while_waiting;
     const RunResult r = run_program(o);
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, kRunHalf);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Streams, WaitingStreamTest,
+    ::testing::Values(
+        // Standard input a socket with a receive timeout, standard output one
+        // with a send timeout and full: there a read or a write that the
+        // process is stopped and continued in fails with EINTR, and the
+        // program must read or write again, losing nothing.
+        WaitingStream{"InterruptedRead", Input::socket, Output::pipe, stop_and_continue},
+        WaitingStream{"InterruptedWrite", Input::pipe, Output::full_socket, stop_and_continue},
+        // A standard stream left non-blocking by whoever set it up (O_NONBLOCK
+        // on a pipe it shares): a read of the empty pipe, or a write to the
+        // full one, fails with EAGAIN, and the program must wait until the
+        // pipe is ready, as it would for a blocking one.
+        WaitingStream{"NonBlockingEmptyInput", Input::nonblocking_pipe, Output::pipe, let_wait},
+        WaitingStream{"NonBlockingFullOutput", Input::pipe, Output::nonblocking_full_pipe, let_wait}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The executable is deleted while the run waits at the first prompt, as a
 // rebuild or a package upgrade does: the report names the file as it was.
@@ -137,7 +175,7 @@ TEST(ModuleNameTest, ADeletedExecutableIsNamedWithoutTheKernelsMark)
     RunOptions o;
     o.stdin_bytes = "abc\n";
     o.program = copy.string();
-    o.while_reading = [&copy](pid_t) { std::filesystem::remove(copy); };
+    o.while_waiting = [&copy](pid_t) { std::filesystem::remove(copy); };
     const RunResult r = run_program(o);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(r.exit_code, 1);

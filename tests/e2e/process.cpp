@@ -115,8 +115,9 @@ void wait_for_exec(int exec_fd)
 }
 
 // Waits until the program sleeps: it has been started and sent no input, so
-// it sleeps in its first read of standard input.
-void wait_until_reading(pid_t pid)
+// it sleeps in its first read of standard input, or in a write to a full
+// standard output. A program that ended without waiting ends this too.
+void wait_until_waiting(pid_t pid)
 {
     const std::string stat_path = "/proc/" + std::to_string(pid) + "/stat";
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -124,10 +125,26 @@ void wait_until_reading(pid_t pid)
         std::ifstream stat(stat_path);
         const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
         const std::size_t end_of_name = line.rfind(") ");
-        if (end_of_name != std::string::npos && end_of_name + 2 < line.size() && line[end_of_name + 2] == 'S') return;
+        if (end_of_name != std::string::npos && end_of_name + 2 < line.size()) {
+            const char state = line[end_of_name + 2];
+            if (state == 'S' || state == 'Z') return;
+        }
         usleep(1000);
     }
-    throw std::runtime_error("the program did not come to its first read");
+    throw std::runtime_error("the program neither waited nor ended");
+}
+
+// Fills the write end `fd` of a pipe or socket until a write would wait;
+// returns the number of bytes written. The descriptor's own mode is kept.
+std::size_t fill(int fd)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const std::string block(4096, '#');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+    fcntl(fd, F_SETFL, flags);
+    return filled;
 }
 
 bool still_running(pid_t pid)
@@ -225,14 +242,26 @@ std::vector<std::string> program_command()
     return words;
 }
 
-bool launched_by_wine()
+namespace {
+
+// The file name of the launcher's command, or "" without one.
+std::string launcher_name()
 {
     const std::vector<std::string> command = program_command();
-    if (command.size() < 2) return false;
+    if (command.size() < 2) return "";
     const std::string& launcher = command.front();
-    const std::string name = launcher.substr(launcher.find_last_of('/') + 1);
+    return launcher.substr(launcher.find_last_of('/') + 1);
+}
+
+} // namespace
+
+bool launched_by_wine()
+{
+    const std::string name = launcher_name();
     return name == "wine" || name == "wine64";
 }
+
+bool launched_by_qemu() { return launcher_name().starts_with("qemu-"); }
 
 std::string program_module_name()
 {
@@ -245,9 +274,11 @@ RunResult run_program(const RunOptions& options)
     std::signal(SIGPIPE, SIG_IGN);
     int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2];
     int in_child = -1, out_child = -1, out_file = -1;
-    if (options.input == Input::pipe) {
+    std::size_t prefilled = 0; // bytes in standard output before the start
+    if (options.input == Input::pipe || options.input == Input::nonblocking_pipe) {
         make_pipe(in);
         in_child = in[0];
+        if (options.input == Input::nonblocking_pipe) fcntl(in_child, F_SETFL, O_NONBLOCK);
     } else if (options.input == Input::socket) {
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0) throw std::runtime_error("socketpair failed");
         // A read that waits this long fails with EAGAIN, and the program waits on.
@@ -275,6 +306,21 @@ RunResult run_program(const RunOptions& options)
         out_child = fcntl(out_file, F_DUPFD_CLOEXEC, 3);
         break;
     }
+    case Output::nonblocking_full_pipe:
+        make_pipe(out);
+        out_child = out[1];
+        fcntl(out_child, F_SETFL, O_NONBLOCK);
+        prefilled = fill(out_child);
+        break;
+    case Output::full_socket: {
+        if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, out) != 0) throw std::runtime_error("socketpair failed");
+        // A write that waits this long fails with EAGAIN, and the program waits on.
+        const timeval timeout{600, 0};
+        setsockopt(out[1], SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        out_child = out[1];
+        prefilled = fill(out_child);
+        break;
+    }
     case Output::full_device: out_child = open("/dev/full", O_WRONLY | O_CLOEXEC); break;
     case Output::closed: break;
     }
@@ -286,6 +332,14 @@ RunResult run_program(const RunOptions& options)
     for (const auto& w : command) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);
 
+    RunOptions rest = options; // what the pump still has to do
+    const bool full_output = options.output == Output::nonblocking_full_pipe || options.output == Output::full_socket;
+    if (full_output && options.input == Input::pipe) {
+        if (write(in[1], options.stdin_bytes.data(), options.stdin_bytes.size()) !=
+            static_cast<ssize_t>(options.stdin_bytes.size()))
+            throw std::runtime_error("standard input's bytes do not fit in its pipe");
+        rest.stdin_bytes.clear();
+    }
     int exec_done[2];
     make_pipe(exec_done);
     const pid_t pid = fork();
@@ -312,12 +366,13 @@ RunResult run_program(const RunOptions& options)
         if (fd >= 0) close(fd);
     }
     wait_for_exec(exec_done[0]);
-    if (options.while_reading) {
-        wait_until_reading(pid);
-        options.while_reading(pid);
+    if (options.while_waiting) {
+        wait_until_waiting(pid);
+        options.while_waiting(pid);
     }
     RunResult result;
-    pump(pid, options, in[1], out[0], err[0], result);
+    pump(pid, rest, in[1], out[0], err[0], result);
+    result.out.erase(0, std::min(prefilled, result.out.size()));
     int status = 0;
     rusage usage{};
     while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}

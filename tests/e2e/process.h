@@ -15,6 +15,7 @@ enum class Input {
     closed,    // descriptor 0 closed
     directory, // a directory opened for reading
     socket,    // the given bytes through a socket with a receive timeout
+    nonblocking_pipe, // the given bytes through a pipe whose read end is O_NONBLOCK
 };
 
 enum class Output {
@@ -24,6 +25,14 @@ enum class Output {
     full_device,   // /dev/full
     reader_gone,   // a pipe whose read end is closed before the start
     reader_leaves, // a pipe whose reader closes it after reader_reads bytes
+    // Full before the start (the bytes that fill it are not in
+    // RunResult::out): a pipe whose write end is O_NONBLOCK, so that a write
+    // fails with EAGAIN until it is read; a socket with a send timeout, so
+    // that a write stopped and continued while it waits fails with EINTR.
+    // Standard input (a pipe) then holds its bytes from the start too, so
+    // that the program's first wait is in its first write.
+    nonblocking_full_pipe,
+    full_socket,
 };
 
 struct RunOptions {
@@ -59,9 +68,11 @@ struct RunOptions {
     int timeout_seconds = 120;
     // Another executable in place of the program under test.
     std::string program{};
-    // Called with the program's process id once it waits in its first read
-    // of standard input, before any input is sent.
-    std::function<void(pid_t)> while_reading{};
+    // Called with the program's process id once it first waits (in its first
+    // read of standard input, or its first write to a full standard output)
+    // or has ended, before any output is read and any input sent (with a
+    // full output, standard input has its bytes from the start).
+    std::function<void(pid_t)> while_waiting{};
     // The limit on the size of files the program writes (RLIMIT_FSIZE);
     // negative: the limit this process has.
     long long file_size_limit = -1;
@@ -84,6 +95,10 @@ std::vector<std::string> program_command();
 
 // True when the launcher is wine: the program under test is the Windows build.
 bool launched_by_wine();
+
+// True when the launcher is qemu: the program under test is another
+// processor's build, and runs many times slower.
+bool launched_by_qemu();
 
 // The executable's file name as its failure report names it.
 std::string program_module_name();

@@ -118,6 +118,26 @@ TEST(RunTest, TermIndexPastItsRangeEndsWithIntegerOverflow)
     EXPECT_EQ(r.out.find("\xC5/10"), std::string::npos) << "no line for the continuation";
 }
 
+// E / 10 just below the term at the last index: the continuation would end
+// about 3,000 terms past it, too few for the check at its start to be sure,
+// so the check within the loop raises the fault, after s2 is written.
+TEST(RunTest, ContinuationEndingJustPastTheLastIndexEndsWithIntegerOverflow)
+{
+    if (launched_by_qemu())
+        GTEST_SKIP() << "2 * 10^9 terms take minutes under qemu; LastIndexTest tries the loops there";
+    RunOptions o;
+    o.stdin_bytes = "0.9999999999999999\n1\n4.65660523596657e-09\n\n";
+    o.timeout_seconds = 300;
+    const RunResult r = run_program(o);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(is_failure_report(r.err, "EIntOverflow", "Integer overflow.")) << r.err;
+    const std::string terms = " \xF1\xEB\xE0\xE3\xE0\xE5\xEC\xFB\xF5: ";
+    EXPECT_EQ(r.out, kPrompts + kHeader + kLabelExact + "0.6931471806\r\n" + kLabelN + "1.0000000000" + terms +
+                         "  1 |s-s1| =  3.06852819440055E-0001\r\n"
+                         "\xD1 \xF3\xF7\xE5\xF2\xEE\xEC \xC5:    0.6931471829" +
+                         terms + "214748711 |s-s2| =  2.32907404473792E-0009\r\n");
+}
+
 // The largest term count with an argument whose terms stop changing s1
 // early: the run finishes with the count written whole.
 TEST(RunTest, LargestTermCountIsWrittenWhole)
