@@ -225,10 +225,9 @@ private:
 
     // Veltkamp's split, as SplitProduct's: a high and a low half of at most
     // 26 bits each.
-    static constexpr double kSplitter = 0x1p27 + 1;
     static void split(DoublePair v, DoublePair& high, DoublePair& low)
     {
-        const DoublePair c = kSplitter * v;
+        const DoublePair c = SplitProduct::kSplitter * v;
         high = c - (c - v);
         low = v - high;
     }
