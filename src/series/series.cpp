@@ -2,6 +2,7 @@
 
 #include "extended/extended.h"
 #include "extended/processor.h"
+#include "series/dispatch.h"
 #include "series/extended_steps.h"
 #include "series/fast/fast_loops.h"
 #include "series/reference_loops.h"
@@ -14,28 +15,52 @@ namespace {
 // 32-bit x86), the reference loops run instead.
 constexpr bool kFastLoops = processor::kBinary64Arithmetic;
 
-// x86 processors with AVX2 and fused multiply-add run the loops that go four
-// terms at a time; other processors one term at a time, with fused
-// multiply-adds where they are one instruction.
-NTermWalk fast_n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, double reduced_e)
 {
+    switch (form) {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::four_term: return fast::four_term::n_term_walk(x, n, e, reduced_e);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::n_term_walk(x, n, e, reduced_e);
-    return fast::split::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::fused: return fast::fused::n_term_walk(x, n, e, reduced_e);
+    default: return fast::split::n_term_walk(x, n, e, reduced_e);
+    }
 }
 
-ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState from)
+ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, ToleranceState from)
 {
+    switch (form) {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::continue_tolerance_sum(x, e, from);
+    case LoopForm::four_term: return fast::four_term::continue_tolerance_sum(x, e, from);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::continue_tolerance_sum(x, e, from);
-    return fast::split::continue_tolerance_sum(x, e, from);
+    case LoopForm::fused: return fast::fused::continue_tolerance_sum(x, e, from);
+    default: return fast::split::continue_tolerance_sum(x, e, from);
+    }
 }
 
 } // namespace
+
+const char* loop_form_name(LoopForm form)
+{
+    switch (form) {
+    case LoopForm::reference: return "reference";
+    case LoopForm::split: return "split";
+    case LoopForm::fused: return "fused";
+    case LoopForm::four_term: return "four_term";
+    }
+    return "?";
+}
+
+// x86 processors with AVX2 and fused multiply-add run the loops that go four
+// terms at a time; other processors one term at a time, with fused
+// multiply-adds where they are one instruction in every build for the
+// processor.
+LoopForm dispatched_form()
+{
+    if (!kFastLoops) return LoopForm::reference;
+    if (processor::kX86 && processor::has_avx2_fma()) return LoopForm::four_term;
+    if (processor::kFastFma) return LoopForm::fused;
+    return LoopForm::split;
+}
 
 double reference_value(double x)
 {
@@ -46,16 +71,19 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     // Without the fast loops, the N-term sum alone: the tolerance loops then
     // go from the first term.
-    if (!kFastLoops || n <= 0) return NTermWalk{reference::n_term_sum(x, n), 0, {}, false, ToleranceState{0.0, x, 1}};
-    return fast_n_term_walk(x, n, e, reduced_e);
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference || n <= 0)
+        return NTermWalk{reference::n_term_sum(x, n), 0, {}, false, ToleranceState{0.0, x, 1}};
+    return fast_n_term_walk(form, x, n, e, reduced_e);
 }
 
 double n_term_sum(double x, std::int32_t n) { return n_term_walk(x, n, kNoTolerance, kNoTolerance).s1; }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from)
 {
-    if (!kFastLoops) return reference::continue_tolerance_sum(x, e, from);
-    return fast_continue_tolerance_sum(x, e, from);
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::continue_tolerance_sum(x, e, from);
+    return fast_continue_tolerance_sum(form, x, e, from);
 }
 
 ToleranceState tolerance_sum(double x, double e)

@@ -6,7 +6,7 @@
 // runs on, and the tests compare every form built with the reference loops.
 #pragma once
 
-#include "series/series.h"
+#include "series/sum_state.h"
 
 #include <cstdint>
 
@@ -19,8 +19,10 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 } // namespace split
 
-// One term at a time, the error from fused multiply-adds: fast only where
-// std::fma is one instruction (processor::kFastFma).
+// One term at a time, the error from fused multiply-adds: on x86 built for
+// AVX2 and fused multiply-add and run only where the processor has them
+// (processor::has_avx2_fma()); elsewhere fast only where std::fma is one
+// instruction (processor::kFastFma).
 namespace fused {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);

@@ -1,0 +1,39 @@
+// The states the series loops hand on, in every form: what a tolerance loop
+// leaves, what the walk of the N-term sum finds on its way, and the
+// tolerance that no term is below. The interface (series.h), the reference
+// loops and the fast loops share them.
+#pragma once
+
+#include <cstdint>
+
+namespace lnseries {
+
+// The state a tolerance loop leaves: `a` is the stored signed power of the
+// first term not added and `k` its number, so k - 1 terms are in `sum`.
+struct ToleranceState {
+    double sum;
+    double a;
+    std::int32_t k;
+};
+
+// What a walk of the N-term sum finds on its way when it also makes the
+// tests of the tolerance loops at each of its terms: the first term not
+// above e ends s2, and the first from there not above the reduced tolerance
+// (that term again, first) ends s3.
+struct NTermWalk {
+    double s1;
+    int ends_found;         // 0, 1 (s2's end) or 2 (the ends of s2 and s3)
+    ToleranceState ends[2]; // the states in which s2 and s3 ended
+    // The state after the walk's last term, every term of which exceeded the
+    // tolerance of the end not yet found: where a tolerance loop takes on
+    // from. Unless that last term was at the last index: a tolerance loop
+    // from here would pass it.
+    bool at_last_index;
+    ToleranceState after;
+};
+
+// A tolerance below the magnitude of every term: a walk that watches it
+// finds no end.
+inline constexpr double kNoTolerance = -1.0;
+
+} // namespace lnseries
