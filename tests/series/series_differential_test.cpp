@@ -1,7 +1,9 @@
-// The fast series loops against the reference loops, bit for bit: the sums,
-// the powers and term counts the tolerance loops leave, and their faults.
-// Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about
-// 1.7 * 10^10 terms, two minutes on four threads); it is skipped otherwise.
+// The fast series loops against the reference loops, bit for bit, in each
+// fast form by name: the sums, the powers and term counts the tolerance
+// loops leave, and their faults. Set LNSERIES_LONG_DIFFERENTIAL=1 for the
+// long comparison (about 1.7 * 10^10 terms, two minutes on four threads for
+// the first form, whose reference outcomes the others reuse); it is skipped
+// otherwise.
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment.h"
 #include "extended/numeric_environment_fixture.h"
