@@ -37,14 +37,14 @@ bool cpuid_avx2_fma()
 
 TEST(SeriesDispatchTest, PicksTheFourTermFormWhereverTheProcessorHasAvx2AndFma)
 {
-    const LoopForm form = dispatched_form();
-    std::printf("the sums run the %s form\n", loop_form_name(form));
+    const std::string form = loop_form_name(dispatched_form());
+    std::printf("the sums run the %s form\n", form.c_str());
     if (!processor::kBinary64Arithmetic) {
-        EXPECT_EQ(form, LoopForm::reference);
+        EXPECT_EQ(form, "reference");
     } else if (cpuid_avx2_fma()) {
-        EXPECT_EQ(form, LoopForm::four_term) << loop_form_name(form);
+        EXPECT_EQ(form, "four_term");
     } else {
-        EXPECT_EQ(form, processor::kFastFma ? LoopForm::fused : LoopForm::split) << loop_form_name(form);
+        EXPECT_EQ(form, processor::kFastFma ? "fused" : "split");
     }
 }
 
