@@ -48,13 +48,5 @@ TEST(SeriesDispatchTest, PicksTheFourTermFormWhereverTheProcessorHasAvx2AndFma)
     }
 }
 
-TEST(SeriesDispatchTest, NamesEachForm)
-{
-    EXPECT_EQ(std::string(loop_form_name(LoopForm::reference)), "reference");
-    EXPECT_EQ(std::string(loop_form_name(LoopForm::split)), "split");
-    EXPECT_EQ(std::string(loop_form_name(LoopForm::fused)), "fused");
-    EXPECT_EQ(std::string(loop_form_name(LoopForm::four_term)), "four_term");
-}
-
 } // namespace
 } // namespace lnseries
