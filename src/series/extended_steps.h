@@ -9,19 +9,20 @@
 
 namespace lnseries::step {
 
-inline Extended ext(double v) { return Extended::from_double(v); }
+// v as an extended value, exactly.
+inline Extended widen(double v) { return Extended::from_double(v); }
 
 // a := -a * x: the change of sign exact, the product formed in extended
 // precision and stored.
-inline double next_power(double a, double x) { return (-ext(a) * ext(x)).store(); }
+inline double next_power(double a, double x) { return (-widen(a) * widen(x)).store(); }
 
 // The term a / k, formed in extended precision and not stored.
-inline Extended term(double a, std::int32_t k) { return ext(a) / Extended::from_int32(k); }
+inline Extended term(double a, std::int32_t k) { return widen(a) / Extended::from_int32(k); }
 
 // sum := term + sum, added in extended precision and stored.
-inline double add_term(Extended term, double sum) { return (term + ext(sum)).store(); }
+inline double add_term(Extended term, double sum) { return (term + widen(sum)).store(); }
 
 // |term| > e, the loop test of the tolerance sums.
-inline bool exceeds(Extended term, double e) { return term.abs() > ext(e); }
+inline bool exceeds(Extended term, double e) { return term.abs() > widen(e); }
 
 } // namespace lnseries::step

@@ -64,7 +64,7 @@ LoopForm dispatched_form()
 
 double reference_value(double x)
 {
-    return ln2_times_log2(Extended::from_int32(1) + step::ext(x)).store();
+    return ln2_times_log2(Extended::from_int32(1) + step::widen(x)).store();
 }
 
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
@@ -93,7 +93,7 @@ ToleranceState tolerance_sum(double x, double e)
 
 double reduced_tolerance(double e)
 {
-    return (step::ext(e) / Extended::from_int32(10)).store();
+    return (step::widen(e) / Extended::from_int32(10)).store();
 }
 
 } // namespace lnseries

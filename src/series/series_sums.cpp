@@ -19,7 +19,7 @@ double SeriesSums::n_term_sum()
 ToleranceState SeriesSums::take_on(double e) const
 {
     if (walk_.at_last_index) raise_fault(Fault::integer_overflow);
-    return continue_tolerance_sum(x_, e, walk_.after);
+    return continue_tolerance_sum(x_, e, walk_.resume);
 }
 
 ToleranceState SeriesSums::tolerance_sum()

@@ -29,7 +29,7 @@ struct NTermWalk {
     // from. Unless that last term was at the last index: a tolerance loop
     // from here would pass it.
     bool at_last_index;
-    ToleranceState after;
+    ToleranceState resume;
 };
 
 // A tolerance below the magnitude of every term: a walk that watches it

@@ -199,7 +199,7 @@ protected:
 
         const NTermWalk fast = walk(x, n, e, reduced_e);
         EXPECT_EQ(bits(fast.s1), bits(s1)) << name() << ", " << where;
-        const std::int32_t last = fast.at_last_index ? kLastIndex : fast.after.k - 1;
+        const std::int32_t last = fast.at_last_index ? kLastIndex : fast.resume.k - 1;
         const Outcome* const ends[2] = {&s2, &s3};
         int within = 0;
         while (within < 2 && !ends[within]->faulted && ends[within]->state.k <= last) ++within;
@@ -215,7 +215,7 @@ protected:
                 EXPECT_TRUE(ends[within]->faulted) << name() << ", " << where;
             } else {
                 const double open_e = within == 0 ? e : reduced_e;
-                const Outcome rest = outcome([&] { return continuation(x, open_e, fast.after); });
+                const Outcome rest = outcome([&] { return continuation(x, open_e, fast.resume); });
                 EXPECT_TRUE(rest == *ends[within]) << name() << ", " << where << ", from the walk's end: "
                                                    << describe(rest) << " vs " << describe(*ends[within]);
             }

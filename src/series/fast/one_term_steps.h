@@ -55,26 +55,26 @@ private:
 // first test of s3 is on the term that ended s2.
 class ToleranceWatch {
 public:
-    ToleranceWatch(NTermWalk& walk, double e, double reduced_e) : walk_(walk), limit_(e), reduced_(reduced_e)
+    ToleranceWatch(NTermWalk& walk, double e, double reduced_e) : walk_(walk), e_(e), reduced_(reduced_e)
     {
         walk_.ends_found = 0;
     }
 
     // The tolerance of the end not yet found; kNoTolerance once both are.
-    double limit() const { return limit_; }
+    double e() const { return e_; }
 
     // Term k, d its binary64 quotient a / k, before it is added to sum.
     void test(const RunningSum& sum, double d, double a, std::int32_t k)
     {
-        while (!term_exceeds(d, a, k, limit_)) {
+        while (!term_exceeds(d, a, k, e_)) {
             walk_.ends[walk_.ends_found++] = ToleranceState{sum.value(), a, k};
-            limit_ = walk_.ends_found == 1 ? reduced_ : kNoTolerance;
+            e_ = walk_.ends_found == 1 ? reduced_ : kNoTolerance;
         }
     }
 
 private:
     NTermWalk& walk_;
-    double limit_;
+    double e_;
     double reduced_;
 };
 
@@ -96,7 +96,7 @@ void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& p
 {
     walk.s1 = s1.value();
     walk.at_last_index = i == kLastTermIndex;
-    walk.after = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
+    walk.resume = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
 }
 
 // Term k of a tolerance loop, d its binary64 quotient a / divisor: false,

@@ -144,12 +144,15 @@ public:
         return fallback::next_power(a, x_);
     }
 
-    // ulp(p) * (1/2 - 2^-11) as a multiple of 2^b <= |p|: below it (the
-    // error term being exact, or within 2^-12 ulp(p) for the fused form) the
-    // 64-bit rounding of P cannot reach a midpoint next to p. A power of two
-    // p with P below it has its lower midpoint at ulp(p) / 4, but both
-    // roundings give p there (the tie goes to the even p), so the ulp above
-    // p is the one that counts. (The vector steps make the same test.)
+    // Claim (power margin): in: p = a * (-x) rounded once, its error
+    // E = P - p from Product (exact, or within 2^-12 ulp(p) for the fused
+    // form at |p| >= kSmallestExact). out: |E| < margin(p) gives the stored
+    // power p. Why: margin(p) is at most ulp(p) * (1/2 - 2^-11) (as a
+    // multiple of 2^b <= |p|, kMarginPerBinade), and below it the 64-bit
+    // rounding of P cannot reach a midpoint next to p. A power of two p with
+    // P below it has its lower midpoint at ulp(p) / 4, but both roundings
+    // give p there (the tie goes to the even p), so the ulp above p is the
+    // one that counts. (The vector steps make the same test.)
     static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
 
 private:

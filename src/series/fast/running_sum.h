@@ -28,11 +28,14 @@ class RunningSum {
 public:
     explicit RunningSum(double s) { settle(s); }
 
-    double value() const { return std::bit_cast<double>(offset_ + lowest_); }
+    double value() const { return std::bit_cast<double>(offset_ + binade_base_); }
 
-    // sum := a / k + sum as the program forms it, where d is the binary64
-    // quotient a / divisor and divisor is k. True when the sum changed.
-    // Product gives the exact remainder of the division (fast_power.h).
+    // Claim (fixed-point add): in: d the binary64 quotient a / divisor,
+    // divisor = k, |a| <= 1. out: the sum is a / k + sum as the program
+    // forms it (round53(round64(q + s)) for the extended term q); true when
+    // it changed. Why: see below and the top of this file; add_large and the
+    // extended step take what the fixed-point form leaves. Product gives the
+    // exact remainder of the division (power_step.h).
     template <class Product>
     bool add(double d, double a, std::int32_t k, double divisor)
     {
@@ -41,7 +44,7 @@ public:
         // addition of 1.5 * 2^43 and read as a fixed-point integer. Outside
         // |t| < 2^42 the bits are far from those of the shift, and the
         // difference, taken modulo 2^64, is far outside the limit below.
-        const double shifted = d * units_ + kFixedShift;
+        const double shifted = d * inverse_ulp_ + kFixedShift;
         // What is read is t + 1/2 in 512ths: its floor is m, the integer
         // nearest to t. Taken are |t| < 2^41 and a fraction of t + 1/2 other
         // than 0 (t not within 2^-10 of a half-integer): then t is within
@@ -70,7 +73,7 @@ public:
     std::uint64_t offset() const { return offset_; }
     void move_to(std::uint64_t offset) { offset_ = offset; }
     std::uint64_t span() const { return span_; }
-    double units() const { return units_; }
+    double inverse_ulp() const { return inverse_ulp_; }
 
     // The limits of add_large's test and the fixed-point form of add,
     // which the vector steps make too: see there.
@@ -95,12 +98,22 @@ public:
     static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
     static constexpr std::uint64_t kFixedShiftBits =
         std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
+    // The shift's binade has a spacing of 2^-kFractionBits, and the terms
+    // of the fixed-point range (below kFixedLimit 512ths) stay inside it.
+    static_assert(kFixedShift >= 0x1p52 / (1 << kFractionBits) && kFixedShift < 0x1p53 / (1 << kFractionBits));
+    static_assert(static_cast<double>(kFixedLimit) <= kFixedShift * (1 << kFractionBits) - 0x1p52);
+    // Adding kRoundingShift to |high| < kLargestHigh lands in [2^52, 2^53),
+    // where the binary64 values are the integers.
+    static_assert(kRoundingShift - kLargestHigh >= 0x1p52 && kRoundingShift + kLargestHigh <= 0x1p53);
 
 private:
     static constexpr int kLowestExponentField = 1023 - 899;
+    // 1/u = 2^(1075 - field) stays a normal number for every binade taken.
+    static_assert(2098 - kLowestExponentField <= 2046);
 
-    // A term too large for the fixed-point form, or close to a tie there.
-    // The term t (in units u) is d / u + r / (k u) with the exact remainder
+    // Claim (large term): in: as add, for a term too large for the
+    // fixed-point form or close to a tie there. out: as add. Why: the
+    // term t (in units u) is d / u + r / (k u) with the exact remainder
     // r = a - d * k; let m be the integer nearest to high = d / u and
     // f = t - m. Against the extended sum, the 64-bit rounding of the term
     // adds at most |t| * 2^-64 units and that of the sum 2^-12: the sum is
@@ -115,10 +128,10 @@ private:
     template <class Product>
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
-        const double high = d * units_;
+        const double high = d * inverse_ulp_;
         if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
-            const double g = Product::scaled_distance(a, d, divisor, units_, high, m);
+            const double g = Product::scaled_distance(a, d, divisor, inverse_ulp_, high, m);
             // kTieDistance is wide enough for the terms the fixed-point
             // form leaves near a tie to pass unless within 2^-11 of it.
             if (std::fabs(g) < kTieDistance * divisor) {
@@ -150,22 +163,23 @@ private:
         // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
         // with the sign of the sum: a term of that sign adds to the bits.
         const std::uint64_t sign = bits & 0x8000000000000000;
-        units_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
+        inverse_ulp_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
         // The sum is kept as its bits less those of the binade's lowest
         // value above 2^b, so that inside the binade it lies below span_;
         // outside a binade nothing does.
-        lowest_ = (bits & ~kSignificandMask) + 1;
-        offset_ = bits - lowest_;
+        binade_base_ = (bits & ~kSignificandMask) + 1;
+        offset_ = bits - binade_base_;
         span_ = in_binade ? kSignificandMask : 0;
     }
 
     std::uint64_t offset_ = 0;
-    double units_ = 0.0;
-    std::uint64_t lowest_ = 0;
+    double inverse_ulp_ = 0.0;
+    std::uint64_t binade_base_ = 0;
     std::uint64_t span_ = 0;
 };
 
-// |a / k| > e, decided by the binary64 quotient d = a / k unless |d| == e.
+// Claim (tolerance test): in: d the binary64 quotient a / k, e binary64.
+// out: |a / k| > e for the extended term, decided by d unless |d| == e.
 // Both roundings are monotone and e is a binary64 value, so |d| < e gives an
 // extended term of at most e; and |d| > e gives one above e, since a term
 // rounding to e in 64 bits is within 2^-11 binary64 units of e and would

@@ -1,0 +1,124 @@
+// The lane operations of x86 processors with AVX2 and fused multiply-add:
+// the four binary64 lanes of a block in one 256-bit register, the exact
+// errors of products from fused operations. The vector loops are written
+// against these operations alone; another target is another struct of the
+// same names (a target of two lanes holds a block in two registers, and
+// forms the exact errors by other means where it has no fused operation).
+//
+// Included after LNSERIES_BEGIN_AVX2_FMA, with the standard headers before
+// it (see processor.h).
+#pragma once
+
+#include <immintrin.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "series/fast/power_step.h"
+#include "series/fast/vector/avx2_fma_chain.h"
+#include "series/fast/vector/block.h"
+
+namespace lnseries::fast::vector {
+namespace {
+
+struct Avx2Fma {
+    // The binary64 lanes of one register; a block is kBlockSize of them.
+    static constexpr int kVectorWidth = 4;
+    // A block's lanes, in one register here.
+    using Doubles = __m256d;
+    // A block's lanes as 64-bit integers.
+    using Bits = __m256i;
+    // The scalar steps' exact errors, made as the lane operations below
+    // make them.
+    using Product = FusedProduct;
+    // The running power from block to block (avx2_fma_chain.h).
+    using Chain = Avx2FmaChain;
+
+    static Doubles splat(double v) { return _mm256_set1_pd(v); }
+    static Bits splat_bits(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
+    // 0, 1, 2, 3: the lanes' places in the block.
+    static Doubles lane_indices() { return _mm256_setr_pd(0.0, 1.0, 2.0, 3.0); }
+    static Doubles from_lanes(double a0, double a1, double a2, double a3) { return _mm256_setr_pd(a0, a1, a2, a3); }
+    static double first_lane(Doubles v) { return _mm256_cvtsd_f64(v); }
+    static void store(double* lanes, Doubles v) { _mm256_store_pd(lanes, v); }
+    static Bits load_bits(const std::uint64_t* lanes) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes)); }
+
+    // Binary64 arithmetic, lane by lane, each rounded once.
+    static Doubles add(Doubles a, Doubles b) { return _mm256_add_pd(a, b); }
+    static Doubles sub(Doubles a, Doubles b) { return _mm256_sub_pd(a, b); }
+    static Doubles mul(Doubles a, Doubles b) { return _mm256_mul_pd(a, b); }
+    static Doubles div(Doubles a, Doubles b) { return _mm256_div_pd(a, b); }
+    static Doubles max(Doubles a, Doubles b) { return _mm256_max_pd(a, b); }
+    static Doubles abs_lanes(Doubles v) { return _mm256_andnot_pd(splat(-0.0), v); }
+    // The integer nearest to each lane, ties to even (|v| < 2^52).
+    static Doubles nearest_integer(Doubles v) { return _mm256_round_pd(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC); }
+    // Each lane's binade, 2^b for 2^b <= |v| < 2^(b+1), 0 for a subnormal v.
+    static Doubles binade(Doubles v) { return _mm256_and_pd(v, _mm256_castsi256_pd(splat_bits(0x7FF0000000000000))); }
+
+    // The operations with a product rounded once, or exact. Each is
+    // Product's scalar operation of the same name on every lane.
+    //
+    // a * f - p exactly, for p = a * f rounded (Product::error).
+    static Doubles product_error(Doubles a, Doubles f, Doubles p) { return _mm256_fmsub_pd(a, f, p); }
+    // (binade - kSmallestExact) * per_binade (Product::margin), one rounding.
+    static Doubles margin(Doubles binade, double per_binade)
+    {
+        return _mm256_fmadd_pd(binade, splat(per_binade), splat(-Product::kSmallestExact * per_binade));
+    }
+    // d * scale + shift, rounded once, for a d * scale that is exact.
+    static Doubles scaled_plus(Doubles d, Doubles scale, Doubles shift) { return _mm256_fmadd_pd(d, scale, shift); }
+    // Product::scaled_distance: a * units - m * divisor, rounded once.
+    static Doubles scaled_distance(Doubles a, Doubles divisor, Doubles units, Doubles m)
+    {
+        return _mm256_fnmadd_pd(m, divisor, _mm256_mul_pd(a, units));
+    }
+
+    // Lane masks: all ones where the comparison holds.
+    static Doubles less(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+    static Doubles greater(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+    static Doubles not_greater(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_NGT_UQ); }
+    static Doubles nonzero(Doubles a) { return _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_OQ); }
+    static Doubles both(Doubles a, Doubles b) { return _mm256_and_pd(a, b); }
+    static bool all_lanes(Doubles mask) { return _mm256_movemask_pd(mask) == 0xF; }
+
+    // The sum of the lanes, for whole numbers below 2^51 in magnitude
+    // (each partial sum exact).
+    static double sum_of_whole(Doubles v)
+    {
+        const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
+        return _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+    }
+
+    // 64-bit integer lanes.
+    static Bits bits_of(Doubles v) { return _mm256_castpd_si256(v); }
+    static Bits add_bits(Bits a, Bits b) { return _mm256_add_epi64(a, b); }
+    static Bits sub_bits(Bits a, Bits b) { return _mm256_sub_epi64(a, b); }
+    static Bits and_bits(Bits a, Bits b) { return _mm256_and_si256(a, b); }
+    static Bits or_bits(Bits a, Bits b) { return _mm256_or_si256(a, b); }
+    static Bits zero_bits() { return _mm256_setzero_si256(); }
+    // Masks: a > b as signed integers; a == b.
+    static Bits greater_bits(Bits a, Bits b) { return _mm256_cmpgt_epi64(a, b); }
+    static Bits equal_bits(Bits a, Bits b) { return _mm256_cmpeq_epi64(a, b); }
+    static bool no_lane(Bits mask) { return _mm256_testz_si256(mask, mask); }
+
+    // The sum of the lanes, modulo 2^64.
+    static std::uint64_t lane_sum(Bits v)
+    {
+        const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+        return first_bits(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
+    }
+
+private:
+    // The lowest lane as an integer, on 32-bit processors too.
+    static std::uint64_t first_bits(__m128i v)
+    {
+        using Lanes = std::uint64_t __attribute__((vector_size(16)));
+        return std::bit_cast<Lanes>(v)[0];
+    }
+};
+
+static_assert(kBlockSize % Avx2Fma::kVectorWidth == 0);
+static_assert(sizeof(Avx2Fma::Doubles) == kBlockSize * sizeof(double));
+
+} // namespace
+} // namespace lnseries::fast::vector

@@ -1,0 +1,64 @@
+// The fast loops kBlockSize terms at a time, for x86 processors with AVX2
+// and fused multiply-add. The single-term loops spend their time on the
+// bookkeeping of each term, one instruction after another; here the
+// products' checks, the divisions and the steps of the sum are made for a
+// block of terms in one vector instruction each, and only the running power
+// stays a chain of scalar multiplications. Terms the vector tests cannot take
+// at once go through the single steps of one_term_steps.h, which are the
+// definition of what the vector steps do.
+#include "series/fast/fast_loops.h"
+
+#include "extended/processor.h"
+
+#if defined(LNSERIES_X86)
+
+// The standard headers and the program's own declarations first, built as
+// in every other file; the code that follows them is built for AVX2 and
+// fused multiply-add.
+#include <immintrin.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "extended/numeric_fault.h"
+#include "series/term_index.h"
+
+LNSERIES_BEGIN_AVX2_FMA
+
+// The kernel, in its own copy for this file (its namespaces are anonymous),
+// built for the same processor.
+#include "series/fast/vector/avx2_fma_lanes.h"
+#include "series/fast/vector/block_loop.h"
+#include "series/fast/vector/tolerance_blocks.h"
+#include "series/fast/vector/walk_blocks.h"
+
+namespace lnseries::fast::four_term {
+
+using Lanes = vector::Avx2Fma;
+
+// The walk from the first term: the sum 0, the power x.
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+{
+    NTermWalk walk;
+    vector::WalkBlocks<Lanes> policy(walk, x, n, 0.0, e, reduced_e);
+    vector::run_blocks<Lanes>(policy, x, x, 1);
+    return walk;
+}
+
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
+    vector::ToleranceBlocks<Lanes> policy(x, e, st.sum);
+    vector::run_blocks<Lanes>(policy, x, st.a, static_cast<std::uint32_t>(st.k)); // st.k >= 1
+    return policy.end_state();
+}
+
+} // namespace lnseries::fast::four_term
+
+LNSERIES_END_AVX2_FMA
+
+#endif

@@ -1,0 +1,123 @@
+// The loop of the blocks, for the walk of the N-term sum and the tolerance
+// loops alike: the policy (walk_blocks.h, tolerance_blocks.h) says what ends
+// the loop and takes the terms of a block that cannot go at once.
+//
+// The blocks in flight, each a step of the loop further on: block, whose
+// sum is next (its quotients were formed a step ago); next, whose powers the
+// chain gave a step ago (pending), which is tested and divided now; and the
+// chain itself, which gives the powers of the block after next (after) now.
+// So no step waits for the one before it: the sum waits for a division begun
+// a step earlier, the test and the division for products made a step
+// earlier, and only the chain of multiplications runs from step to step.
+// Forming a power or a quotient has no effect beyond its value, so those of
+// terms the loop does not reach are only work thrown away. The blocks are
+// variables of the loop, and its steps are written out in it: the compiler
+// keeps a block in memory once a function takes it by reference, or an
+// object of them all.
+//
+// The blocks that go at once are taken by an inner loop with no call in it
+// (around a call the compiler would keep the chain in memory), the chain's
+// last power held in a register (ChainRegister); it leaves at the first
+// block whose powers or sum need more, which the outer loop sees to, and
+// goes on. The inner loop keeps to a budget of blocks set as it starts: as
+// many as have room in the sum's binade for certain (SumLanes::room_for) and
+// come before the policy's next stop (term n for the walk, the index check
+// for the tolerance loops), so that it tests neither for each block. It
+// gathers their steps on the lanes and adds them to the sum as it leaves
+// (SumLanes::add_gathered), and it tests the products with one of the tests
+// of BlockPowers::products_exact, the one for small products once the powers
+// are small; the outer loop tries the other. Inside it, next is divided at
+// the end of the step, as it becomes block, and block keeps only its powers
+// and quotients: its divisors, kBlockSize below next's, are set again as the
+// loop leaves. So no step copies a whole block into another, which went
+// through the frame where registers ran short.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+#include "series/fast/debug_check.h"
+#include "series/fast/vector/block.h"
+#include "series/fast/vector/block_powers.h"
+#include "series/fast/vector/sum_lanes.h"
+
+namespace lnseries::fast::vector {
+namespace {
+
+// The loop of policy from the block of the indices from first on, whose
+// first power is a, with the sum the policy holds; it ends where the policy
+// ends it, with the policy's state.
+template <class L, class Policy>
+void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
+{
+    constexpr bool kOnlyChanging = Policy::kOnlyChanging;
+    using Pending = typename BlockPowers<L>::Pending;
+    const BlockPowers<L> powers(x);
+    SumLanes<L> lanes(policy.sum());
+    // The parity of the first lane's index is the same in every block.
+    ToleranceForms e = lanes.aim_lanes(x, policy.e(), first, kOnlyChanging);
+    const BlockWithLast<L> start = powers.start(first, a);
+    Block<L> block = start.block;
+    typename L::Chain::Last last = L::Chain::hold(start.last);
+    Block<L> next;
+    next.divisors = next_divisors(block);
+    Pending pending = powers.chain_from(last);
+    for (std::uint32_t i = first;;) {
+        Pending after;
+        bool formed;
+        const std::uint32_t budget = lanes.room_for(std::min(policy.blocks_before_stop(i), kMaxGatheredBlocks));
+        std::uint32_t taken = 0;
+        const bool small = BlockPowers<L>::small_from(last);
+        bool refused = false;
+        typename L::Chain::ChainRegister held(last);
+        for (;;) {
+            after = Pending{held.steps(powers.factor())};
+            powers.multiply(pending, next);
+            formed = powers.products_exact(pending, next, small);
+            if (!formed) [[unlikely]] break;
+            if (taken == budget) [[unlikely]] break;
+            typename L::Bits whole;
+            refused = !lanes.template accepts<kOnlyChanging>(block, e, whole);
+            if (refused) [[unlikely]] break;
+            lanes.gather(whole);
+            ++taken;
+            block.powers = next.powers;
+            block.quotients = quotients_of(next);
+            next.divisors = next_divisors(next);
+            pending = after;
+        }
+        next.quotients = quotients_of(next);
+        block.divisors = divisors_before(next);
+        last = held.release();
+        lanes.add_gathered(taken);
+        i += taken * kBlockSize;
+        policy.after_added(taken);
+        if (!formed && !powers.products_exact(pending, next, !small)) {
+            const BlockWithLast<L> f = powers.form_by_steps(pending, next);
+            next = f.block;
+            last = L::Chain::hold(f.last);
+            after = powers.chain_from(last);
+        }
+        const bool allowed = policy.may_take(i);
+        // A block the lane test refused goes to add_large at once.
+        if ((!refused && lanes.template add<kOnlyChanging>(block, allowed, e)) ||
+            lanes.template add_large<kOnlyChanging>(block, e, allowed)) {
+            policy.after_added(1);
+        } else {
+            lanes.store(policy.sum());
+            if (policy.take_by_steps(block, i)) return;
+            // The one resynchronisation after the terms taken one at a
+            // time: the sum, and the tolerance, which the policy may have
+            // moved on.
+            lanes.load(policy.sum());
+            e = lanes.aim_lanes(x, policy.e(), i, kOnlyChanging);
+        }
+        block = next;
+        next.divisors = next_divisors(block);
+        pending = after;
+        i += kBlockSize;
+    }
+}
+
+} // namespace
+} // namespace lnseries::fast::vector

@@ -1,0 +1,236 @@
+// The running sum's state while blocks of terms go into it: its offset and
+// span in general registers, its 1/u on every lane; the RunningSum holds it
+// between.
+//
+// Invariant (room): each sum on the way stays in the binade
+// (0 <= offset < span), as RunningSum::add's test after each term asks.
+// Why: the magnitudes of the powers never grow and the indices do, so
+// neither do those of the quotients (rounded monotonically) nor, while the
+// units stay, those of the terms in units, t = d / u (scaled exactly).
+// add_large takes a block when each step, the integer m nearest to t, and
+// each partial sum of them is within bound = kBlockSize |m_0| of zero
+// (rounded to nearest, the same way for both signs: |m_j| <= |m_0|), and the
+// offset has that much room on both sides; bound stays for the blocks of add
+// after it. The step of a term add takes is the integer m_j nearest to t'_j,
+// t_j rounded to 512ths, which is no half-integer there; and none is larger
+// in magnitude than the m_r of add_large for an earlier term r:
+// |m_j| > |m_r| would give |t_r| <= |m_r| + 1/2 <= |m_j| - 1/2 <=
+// |t'_j| - 2^-9 <= |t_j| - 2^-10, against |t_j| <= |t_r|. So a block of add,
+// after add_large took the bound, stays in the binade after each of its terms
+// while offset - bound >= 0 and offset + bound < span:
+// offset - bound < span - 2 bound (width), read as unsigned, tests both. A
+// block after load has no bound yet (width 0).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "series/fast/debug_check.h"
+#include "series/fast/running_sum.h"
+#include "series/fast/vector/block.h"
+#include "series/fast/vector/lane_ranges.h"
+
+namespace lnseries::fast::vector {
+namespace {
+
+// The most blocks gathered before they go into the sum (see
+// SumLanes::steps_of).
+constexpr std::uint32_t kMaxGatheredBlocks = 512;
+
+// The tolerance e in the forms the block's tests take it. Held as numbers,
+// not lanes: the loop keeps its registers for the chain and the blocks.
+struct ToleranceForms {
+    // What every quotient must exceed, in SumLanes::add_large.
+    double each_lane;
+    // What the last lane's quotient must exceed in SumLanes::accepts, or
+    // kNoTolerance where the lane ranges test e themselves.
+    double last_lane;
+};
+
+template <class L>
+class SumLanes {
+public:
+    using Doubles = typename L::Doubles;
+    using Bits = typename L::Bits;
+
+    explicit SumLanes(const RunningSum& s) { load(s); }
+
+    void load(const RunningSum& s)
+    {
+        offset_ = s.offset();
+        span_ = s.span();
+        bound_ = 0;
+        width_ = 0;
+        inverse_ulp_ = L::splat(s.inverse_ulp());
+    }
+
+    void store(RunningSum& s) const { s.move_to(offset_); }
+
+    // The lanes aimed at the terms of x with tolerance e from the block of
+    // the indices from first on (LaneRanges), and e in the forms the tests
+    // take it. only_changing: the loop takes only terms that change the sum.
+    ToleranceForms aim_lanes(double x, double e, std::uint32_t first, bool only_changing)
+    {
+        const LaneRanges ranges(x, e, L::first_lane(inverse_ulp_), first, only_changing);
+        lowest_accepted_ = L::load_bits(ranges.lowest);
+        widths_ = L::load_bits(ranges.widths);
+        lowest_sum_ = ranges.lowest_sum;
+        return ToleranceForms{e, ranges.ranges_test_e ? kNoTolerance : e};
+    }
+
+    // Claim (add): RunningSum::add on every lane, in integers.
+    // in: b a block, allowed (its terms are ones the loop may take at once).
+    // out: true, the block's steps added to the offset, when allowed, when
+    // each term is in its lane's range (set by aim_lanes), none near a tie
+    // of the fixed-point form, the last one above the tolerance where tested,
+    // and the block has room; false, with nothing changed, otherwise.
+    // Why: d * 1/u is exact (a scaling by a power of two, or by 0 outside a
+    // binade, of |d| <= 1, far from overflow: 1/u <= 2^951), so the one
+    // rounding of scaled_plus rounds as add's product and sum do and gives
+    // its bits of `shifted`. Less the bits of the shift and plus 2^50
+    // (modulo 2^64), that is add's fixed + 2^50, here `biased`: add's
+    // `small` is biased < 2^51, its `clear` the low 9 bits of biased not all
+    // zero (2^50 is a multiple of 2^9: the low bits of the shift's bits tell
+    // a tie), and its m is (biased >> 9) - 2^41.
+    template <bool only_changing>
+    bool add(const Block<L>& b, bool allowed, const ToleranceForms& e)
+    {
+        Bits whole;
+        const bool taken = accepts<only_changing>(b, e, whole);
+        if (!has_room()) [[unlikely]] return false;
+        if (!allowed) [[unlikely]] return false;
+        if (!taken) [[unlikely]] return false;
+        offset_ += steps_of(whole, 1);
+        LNSERIES_FAST_CHECK(offset_ < span_);
+        return true;
+    }
+
+    // The lane test of add alone: true when each term of b is in its lane's
+    // range and none near a tie (and, where the loop takes terms that leave
+    // the sum unchanged, above the tolerance: the last, the smallest,
+    // decides), whole then the terms' whole 512ths, less their lanes' lowest
+    // values.
+    template <bool only_changing>
+    bool accepts(const Block<L>& b, const ToleranceForms& e, Bits& whole) const
+    {
+        const Bits bits = L::bits_of(L::scaled_plus(b.quotients, inverse_ulp_, L::splat(RunningSum::kFixedShift)));
+        // biased less the lane's lowest accepted value, moved by 2^63.
+        const Bits placed = L::sub_bits(bits, lowest_accepted_);
+        const Bits outside = L::greater_bits(placed, widths_);
+        whole = L::and_bits(placed, L::splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
+        // A tie is a biased with no fraction (see add). The lowest values
+        // are whole numbers of steps (LaneRanges), so placed has the fraction
+        // of biased, and a tie is a placed equal to its whole 512ths. A lane
+        // that takes nothing is refused by its width, whatever its fraction.
+        const Bits tie = L::equal_bits(placed, whole);
+        Bits refused = L::or_bits(outside, tie);
+        // The last term is the smallest (see above): the others are above
+        // the tolerance when it is.
+        if constexpr (!only_changing)
+            refused = L::or_bits(refused, L::bits_of(L::not_greater(L::abs_lanes(b.quotients), L::splat(e.last_lane))));
+        return L::no_lane(refused);
+    }
+
+    // Claim (room_for): in: most, the blocks the loop could take at once.
+    // out: how many of them are certain to have room for add.
+    // Why: with offset o, bound b > 0 and each block moving the offset by at
+    // most b, the j-th after this one (from 0) starts within j b of o, and
+    // has room when (j + 1) b <= o and o + (j + 1) b < span. With a bound of
+    // 0 no later term moves the offset.
+    std::uint32_t room_for(std::uint32_t most) const
+    {
+        if (most == 0 || !has_room()) return 0;
+        if (bound_ == 0) return most;
+        const std::uint64_t nearest_edge = std::min(offset_, span_ - 1 - offset_);
+        // most * bound_ < 2^62, and nearest_edge < 2^52.
+        if (nearest_edge >= most * bound_) return most;
+        // Below most: the quotient in binary64 (exact operands), which may
+        // round up to the next whole number.
+        auto blocks = static_cast<std::uint32_t>(static_cast<double>(nearest_edge) / static_cast<double>(bound_));
+        if (blocks * bound_ > nearest_edge) --blocks;
+        return blocks;
+    }
+
+    // The whole 512ths of blocks the lane test took, added up lane by lane:
+    // the blocks then go into the sum all at once, by add_gathered.
+    void gather(Bits whole) { gathered_ = L::add_bits(gathered_, whole); }
+
+    // in: blocks, the number gathered since the last call (at most
+    // kMaxGatheredBlocks, each certain to have room by room_for).
+    // out: their steps added to the offset, which stays inside the binade.
+    void add_gathered(std::uint32_t blocks)
+    {
+        if (blocks == 0) return;
+        LNSERIES_FAST_CHECK(blocks <= kMaxGatheredBlocks);
+        offset_ += steps_of(gathered_, blocks);
+        LNSERIES_FAST_CHECK(offset_ < span_);
+        gathered_ = L::zero_bits();
+    }
+
+    // Claim (add_large): the same with RunningSum's test for large terms
+    // (add_large with the fused distance, whose argument holds for any term
+    // below 2^51 units) on each of them in turn instead of the fixed-point
+    // form: for the terms near a tie of that form, and those too large for
+    // it. Takes the bound from the first term.
+    template <bool only_changing>
+    bool add_large(const Block<L>& b, const ToleranceForms& e, bool allowed)
+    {
+        const Doubles high = L::mul(b.quotients, inverse_ulp_);
+        // The integer nearest to high, ties to even: what adding and taking
+        // off RunningSum::kRoundingShift gives for |high| < 2^51.
+        const Doubles m = L::nearest_integer(high);
+        const Doubles g = L::scaled_distance(b.powers, b.divisors, inverse_ulp_, m);
+        const Doubles tie = L::mul(L::splat(RunningSum::kTieDistance), b.divisors);
+        const Doubles largest = L::splat(RunningSum::kLargestHigh);
+        Doubles taken = L::both(L::less(L::abs_lanes(high), largest), L::less(L::abs_lanes(g), tie));
+        if constexpr (only_changing) taken = L::both(taken, L::nonzero(m));
+        taken = L::both(taken, L::greater(L::abs_lanes(b.quotients), L::splat(e.each_lane)));
+        if (!L::all_lanes(taken) || !allowed) return false;
+        // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
+        // are exact.
+        bound_ = kBlockSize * static_cast<std::uint64_t>(L::first_lane(L::abs_lanes(m)));
+        width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
+        if (!has_room()) return false;
+        // The block's m added up: whole numbers, |m| < 2^51, so each sum is
+        // exact and so is the conversion.
+        offset_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(L::sum_of_whole(m)));
+        LNSERIES_FAST_CHECK(offset_ < span_);
+        return true;
+    }
+
+private:
+    // Claim (steps_of): in: whole, the sum lane by lane of the whole 512ths
+    // of blocks blocks (at most kMaxGatheredBlocks). out: the steps of those
+    // blocks, exactly. Why: each lane's whole 512ths are its accepted value
+    // less its lowest, below 2^51 (kLaneSpan), plus 2^63; the 2^63 of the
+    // block's lanes cancel modulo 2^64 (kBlockSize even), and with the lowest
+    // values (below 2^51 a lane) a block comes to less than kBlockSize *
+    // 2^52, a whole number of 512ths. The sum of at most kMaxGatheredBlocks
+    // of them is thus below 2^64 (asserted below), exact, and so is its
+    // shift.
+    std::uint64_t steps_of(Bits whole, std::uint32_t blocks) const
+    {
+        return ((L::lane_sum(whole) + blocks * lowest_sum_) >> RunningSum::kFractionBits) -
+               blocks * (kBlockSize * LaneRanges::kZeroSteps);
+    }
+
+    static constexpr std::uint64_t kLaneSpan = 2 * RunningSum::kFixedLimit;
+    static_assert(kMaxGatheredBlocks <= std::numeric_limits<std::uint64_t>::max() / (kBlockSize * 2 * kLaneSpan));
+
+    // Room for a block after the one the bound was taken from (see above).
+    bool has_room() const { return offset_ - bound_ < width_; }
+
+    std::uint64_t offset_;
+    std::uint64_t span_;
+    std::uint64_t bound_;
+    std::uint64_t width_;
+    Doubles inverse_ulp_;
+    Bits lowest_accepted_;
+    Bits widths_;
+    std::uint64_t lowest_sum_ = 0;
+    Bits gathered_ = L::zero_bits();
+};
+
+} // namespace
+} // namespace lnseries::fast::vector

@@ -1,0 +1,77 @@
+// The walk of the N-term sum as a policy of the block loop (block_loop.h):
+// what ends it, how many blocks it may take at once, and its terms one at a
+// time where a block cannot go at once.
+#pragma once
+
+#include <cstdint>
+
+#include "series/fast/one_term_steps.h"
+#include "series/fast/vector/block.h"
+#include "series/fast/vector/block_powers.h"
+
+namespace lnseries::fast::vector {
+namespace {
+
+template <class L>
+class WalkBlocks {
+public:
+    // The walk takes only terms that change s1 at once: blocks above the
+    // tolerance watched, each changing s1, none of them term n, have
+    // nothing for the watch or the early end to see.
+    static constexpr bool kOnlyChanging = true;
+
+    // The walk of x to term n from the sum s of the terms before its first
+    // block, watching the tolerances e and reduced_e.
+    WalkBlocks(NTermWalk& walk, double x, std::int32_t n, double s, double e, double reduced_e)
+        : walk_(walk), powers_(x), s1_(s), end_(x), watch_(walk, e, reduced_e), n_(n)
+    {
+    }
+
+    RunningSum& sum() { return s1_; }
+
+    // The tolerance of the end not yet found (kNoTolerance once both are).
+    double e() const { return watch_.e(); }
+
+    // Budget rule: the blocks from term i on that leave out term n.
+    std::uint32_t blocks_before_stop(std::uint32_t i) const
+    {
+        return may_take(i) ? (static_cast<std::uint32_t>(n_) - i) / kBlockSize : 0;
+    }
+
+    // Whether the block from term i on leaves out term n.
+    bool may_take(std::uint32_t i) const { return static_cast<std::int64_t>(n_) - i >= kBlockSize; }
+
+    // After blocks added at once, each of whose terms changed s1.
+    void after_added(std::uint32_t blocks)
+    {
+        if (blocks != 0) end_.after_changes();
+    }
+
+    // The terms of b, from i on, one at a time, s1 stored: true when the
+    // walk ends with one of them.
+    [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<L> b, std::uint32_t i)
+    {
+        const BlockLanes<L> t(b);
+        for (int j = 0; j < kBlockSize; ++j) {
+            const auto k = static_cast<std::int32_t>(i + j);
+            if (walk_step<Product>(s1_, end_, watch_, t.quotient[j], t.power[j], k, t.divisor[j], n_)) {
+                end_walk(walk_, s1_, powers_.step(), t.power[j], k);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    using Product = typename L::Product;
+
+    NTermWalk& walk_;
+    const BlockPowers<L> powers_;
+    RunningSum s1_;
+    EarlyEnd end_;
+    ToleranceWatch watch_;
+    std::int32_t n_;
+};
+
+} // namespace
+} // namespace lnseries::fast::vector
