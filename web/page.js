@@ -7,10 +7,9 @@
 // standard input for automated tests.
 'use strict';
 (() => {
-  const workerUrl = URL.createObjectURL(new Blob(
-    [document.getElementById('lnseries-worker').textContent], {type: 'text/javascript'}));
-  const compiled = WebAssembly.compile(Uint8Array.from(
-    atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
+  const workerUrl = workerScriptUrl(URL.createObjectURL(new Blob(
+    [document.getElementById('lnseries-worker').textContent], {type: 'text/javascript'})));
+  const compiled = compileModule();
   const screen = document.getElementById('screen');
   const form = document.getElementById('entry');
   const line = document.getElementById('line');
@@ -20,6 +19,44 @@
     stop: document.getElementById('stop'),
     restart: document.getElementById('restart'),
   };
+
+  // Where the browser enforces Trusted Types, the worker's script comes
+  // through a policy of the page's own; without one (the page's policy may
+  // forbid it), the worker cannot start, and the run says why.
+  function workerScriptUrl(url) {
+    try {
+      return window.trustedTypes.createPolicy('lnseries', {createScriptURL: () => url}).createScriptURL(url);
+    } catch (e) {
+      return url;
+    }
+  }
+
+  function compileModule() {
+    if (typeof WebAssembly !== 'object') return Promise.reject(new Error('no WebAssembly'));
+    return WebAssembly.compile(Uint8Array.from(
+      atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
+  }
+
+  // Why the program could not start, in a sentence for the page's user.
+  function startProblem(error) {
+    const cannot = 'Программа не может запуститься: ';
+    if (typeof WebAssembly !== 'object') {
+      return cannot + 'браузер не поддерживает WebAssembly или он в нём отключён.';
+    }
+    if (error instanceof WebAssembly.CompileError) {
+      return cannot + 'политика безопасности страницы (Content-Security-Policy) не разрешает ' +
+        'компилировать WebAssembly (нужен источник \'wasm-unsafe-eval\' в script-src).';
+    }
+    if (error instanceof TypeError && /Trusted ?Type|TrustedScriptURL/i.test(error.message)) {
+      return cannot + 'браузер требует Trusted Types, а политика безопасности страницы не разрешает ' +
+        'ей создать свою политику Trusted Types «lnseries» для скрипта программы.';
+    }
+    if (error === null || error instanceof Error && error.name === 'SecurityError') {
+      return cannot + 'браузер не запустил Web Worker, в котором работает программа: его запрещает ' +
+        'политика безопасности страницы (Content-Security-Policy, директива worker-src) или браузер.';
+    }
+    return `Программа остановлена ошибкой: ${error}`;
+  }
 
   const decoders = new Map();
   function decode(bytes, codePage) {
@@ -46,44 +83,110 @@
   }
 
   // One run of the program; onMessage gets its messages (see worker.js),
-  // onFault the text of an error that ended the worker.
+  // onFault a sentence that says what ended the worker or kept it from
+  // starting.
   function startRun(settings, onMessage, onFault) {
-    const worker = new Worker(workerUrl);
+    let worker;
+    try {
+      worker = new Worker(workerUrl);
+    } catch (error) {
+      Promise.resolve().then(() => onFault(startProblem(error)));
+      return {postMessage() {}, terminate() {}};
+    }
     worker.onmessage = (event) => onMessage(event.data);
+    // An error event with no message: the worker's script was not loaded.
     worker.onerror = (event) => {
       event.preventDefault();
-      onFault(event.message || String(event));
+      onFault(startProblem(event.message ? event.message : null));
     };
     compiled.then((module) => {
       worker.postMessage(Object.assign({type: 'start', module, moduleName: pageFileName()}, settings));
-    }, (error) => onFault(String(error)));
+    }, (error) => onFault(startProblem(error)));
     return worker;
   }
 
-  // Appends text to the screen; text of the same kind as the last piece
-  // (standard error, a status line) joins it. A terminal shows CR LF as one
-  // line end.
-  function show(text, kind) {
-    text = text.replace(/\r/g, '');
-    const last = screen.lastChild;
-    if (kind) {
-      if (last && last.nodeType === Node.ELEMENT_NODE && last.className === kind) {
-        last.textContent += text;
-      } else {
-        const span = document.createElement('span');
-        span.className = kind;
-        span.textContent = text;
-        screen.appendChild(span);
-      }
-    } else if (last && last.nodeType === Node.TEXT_NODE) {
-      last.appendData(text);
-    } else {
-      screen.appendChild(document.createTextNode(text));
-    }
-    screen.scrollTop = screen.scrollHeight;
+  // The screen. Each line is an element of its own, and the screen is
+  // scrolled to its end once a frame, not once a piece of output, so that a
+  // new line is laid out by itself. Lines are kept in blocks of
+  // LINES_PER_BLOCK, a full block sealed (its lines made one text), and
+  // blocks in chapters of BLOCKS_PER_CHAPTER, a full chapter skipped by the
+  // browser while it is out of view: the page holds a few nodes per block,
+  // and what each frame visits grows by one chapter in 2,000 lines. The text
+  // of the screen (textContent) is all that was shown, line ends included.
+  const LINES_PER_BLOCK = 100;
+  const BLOCKS_PER_CHAPTER = 20;
+  let openLine = null; // the text node of the line not yet ended
+  let scrollPending = false;
+
+  function clearScreen() {
+    screen.textContent = '';
+    openLine = null;
   }
 
-  let current = null; // the interactive run: {worker, running}
+  function appendDiv(parent, className) {
+    const div = parent.appendChild(document.createElement('div'));
+    if (className) div.className = className;
+    return div;
+  }
+
+  function newLine() {
+    let chapter = screen.lastChild;
+    if (!chapter || chapter.className !== 'chapter') chapter = appendDiv(screen, 'chapter');
+    let block = chapter.lastChild;
+    if (!block || block.childElementCount >= LINES_PER_BLOCK) {
+      if (block) block.textContent = block.textContent;
+      if (chapter.childElementCount >= BLOCKS_PER_CHAPTER) {
+        chapter.classList.add('full');
+        chapter = appendDiv(screen, 'chapter');
+      }
+      block = appendDiv(chapter, 'lines');
+    }
+    return appendDiv(block).appendChild(document.createTextNode(''));
+  }
+
+  function showLines(text) {
+    for (let at = 0; at < text.length;) {
+      const end = text.indexOf('\n', at);
+      const next = end < 0 ? text.length : end + 1;
+      if (!openLine) openLine = newLine();
+      openLine.appendData(text.slice(at, next));
+      if (end >= 0) openLine = null;
+      at = next;
+    }
+  }
+
+  // Standard error and the status lines: text of the same kind as the last
+  // piece joins it.
+  function showApart(text, kind) {
+    const last = screen.lastChild;
+    if (last && last.className === kind) {
+      last.textContent += text;
+    } else {
+      const span = screen.appendChild(document.createElement('span'));
+      span.className = kind;
+      span.textContent = text;
+    }
+    openLine = null;
+  }
+
+  function keepEndInView() {
+    if (scrollPending) return;
+    scrollPending = true;
+    requestAnimationFrame(() => {
+      scrollPending = false;
+      screen.scrollTop = screen.scrollHeight;
+    });
+  }
+
+  // Appends text to the screen. A terminal shows CR LF as one line end.
+  function show(text, kind) {
+    text = text.replace(/\r/g, '');
+    if (kind) showApart(text, kind);
+    else showLines(text);
+    keepEndInView();
+  }
+
+  let current = null; // the interactive run: {worker, running, reading, queue, told}
 
   function updateButtons() {
     const running = current !== null && current.running;
@@ -93,6 +196,7 @@
   function finish(run, status) {
     if (!run.running) return;
     run.running = false;
+    run.queue = [];
     run.worker.terminate();
     show(status, 'status');
     updateButtons();
@@ -100,16 +204,20 @@
 
   function newRun() {
     if (current) finish(current, 'Программа прервана.');
-    screen.textContent = '';
-    const run = {worker: null, running: true};
+    clearScreen();
+    line.value = '';
+    const run = {worker: null, running: true, reading: false, queue: [], told: false};
+    current = run;
     run.worker = startRun({console: true}, (message) => {
       if (message.type === 'output') {
         show(decode(message.bytes, message.codePage), message.stream === 2 ? 'stderr' : null);
+      } else if (message.type === 'reading') {
+        run.reading = true;
+        deliver(run);
       } else if (message.type === 'exit') {
         finish(run, `Программа завершилась, код завершения ${message.status}.`);
       }
-    }, (text) => finish(run, `Программа остановлена ошибкой: ${text}`));
-    current = run;
+    }, (sentence) => finish(run, sentence));
     updateButtons();
   }
 
@@ -120,27 +228,82 @@
     finish(current, 'Программа прервана (Ctrl+C).');
   }
 
-  function endInput(echo) {
-    if (!current || !current.running) return;
-    show(echo + '\n');
-    current.worker.postMessage({type: 'end'});
+  // Type-ahead, as at a console: what is entered (a line, a pasted line, the
+  // text before Ctrl+D, the end of input) waits until the program reads, and
+  // is echoed as it is read. item: {message to the worker, echo}.
+  function enter(item) {
+    current.queue.push(item);
+    deliver(current);
   }
 
-  form.addEventListener('submit', (event) => {
-    event.preventDefault();
+  function deliver(run) {
+    if (!run.running || !run.reading || run.queue.length === 0) return;
+    const item = run.queue.shift();
+    run.reading = false;
+    show(item.echo);
+    run.worker.postMessage(item.message);
+  }
+
+  // A console delivers a line with CR LF.
+  const typedLine = (text) => ({message: {type: 'input', text: text + '\r\n'}, echo: text + '\n'});
+
+  // Once the program has ended, the input goes nowhere: the screen says so, once a run.
+  function tellEnded() {
+    if (!current || current.told) return;
+    current.told = true;
+    show('\nПрограмма уже завершилась, ввод ей не передаётся. Новый запуск — кнопка «Новый запуск».',
+      'status');
+  }
+
+  function submitLine() {
     line.focus();
-    if (!current || !current.running) return;
+    if (!current || !current.running) return tellEnded();
     const text = line.value;
     line.value = '';
-    show(text + '\n');
-    // A console delivers a typed line with CR LF.
-    current.worker.postMessage({type: 'input', text: text + '\r\n'});
+    enter(typedLine(text));
+  }
+
+  // As at a POSIX terminal: on an empty line, the end of input; otherwise
+  // the text typed so far, without a line end.
+  function endInput(echo) {
+    if (!current || !current.running) return tellEnded();
+    const text = line.value;
+    line.value = '';
+    enter(text === '' ? {message: {type: 'end'}, echo: echo + '\n'} : {message: {type: 'input', text}, echo: text});
+  }
+
+  // Enter is taken here, not by submitting the form, so that the page works
+  // where forms may not be submitted (a sandbox without allow-forms).
+  form.addEventListener('submit', (event) => event.preventDefault());
+  buttons.send.addEventListener('click', (event) => {
+    event.preventDefault();
+    submitLine();
+  });
+
+  // A pasted text of several lines is entered line by line; its last,
+  // unfinished line stays in the input line.
+  line.addEventListener('paste', (event) => {
+    const pasted = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+    if (!/[\r\n]/.test(pasted) || !current || !current.running) return;
+    event.preventDefault();
+    const before = line.value.slice(0, line.selectionStart);
+    const after = line.value.slice(line.selectionEnd);
+    const lines = (before + pasted).split(/\r\n|\r|\n/);
+    const last = lines.pop();
+    line.value = last + after;
+    line.setSelectionRange(last.length, last.length);
+    for (const text of lines) enter(typedLine(text));
   });
 
   // Keys by their place on the keyboard, whatever the layout.
   line.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && !event.isComposing && !event.ctrlKey && !event.altKey && !event.metaKey) {
+      event.preventDefault();
+      submitLine();
+      return;
+    }
     if (!event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) return;
-    if ((event.code === 'KeyD' || event.code === 'KeyZ') && line.value === '') {
+    if (event.code === 'KeyD' || event.code === 'KeyZ') {
       event.preventDefault();
       endInput(event.code === 'KeyD' ? '^D' : '^Z');
     } else if (event.code === 'KeyC' && line.selectionStart === line.selectionEnd &&
@@ -195,7 +358,7 @@
   // function only once it has run for a while: a short run in the
   // background at the start lets the sums of later runs start on optimised
   // code. Its output is not shown.
-  window.lnseries.run(new TextEncoder().encode('0.9999999999\n300000\n0.0001\n\n'));
+  window.lnseries.run(new TextEncoder().encode('0.9999999999\n300000\n0.0001\n\n')).catch(() => {});
 
   newRun();
   line.focus();

@@ -4,10 +4,12 @@
 //   {type: 'start', module, console, moduleName, input?}  settings of the
 //       run, with the compiled WebAssembly module; a test run brings all of
 //       its standard input (bytes), with end of input after it
-//   {type: 'input', text}                         a typed line, line end included
+//   {type: 'input', text}                         typed text: a line with its line end,
+//                                                 or the text before Ctrl+D
 //   {type: 'end'}                                 end of input (Ctrl+D, Ctrl+Z)
 // and to the page:
 //   {type: 'output', stream, bytes, codePage}     stream 1 standard output, 2 error
+//   {type: 'reading'}                             a read waits for input
 //   {type: 'exit', status}
 
 var lnseriesRun = {
@@ -96,8 +98,12 @@ Module.lnseriesRead = (size, codePage) => new Promise((resolve) => {
     else run.pending[0] = first.subarray(size);
     resolve(first.subarray(0, size));
   };
-  if (run.pending.length > 0 || run.ended) take();
-  else run.wake = take;
+  if (run.pending.length > 0 || run.ended) {
+    take();
+  } else {
+    run.wake = take;
+    self.postMessage({type: 'reading'});
+  }
 });
 
 Module.lnseriesWrite = (stream, bytes, codePage) => {

@@ -4,7 +4,15 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const puppeteer = require('puppeteer-core');
+
+// The driver is installed by `npm ci --prefix tests/web` (tools/install-packages does it).
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  console.error('The browser driver is missing: run `npm ci --prefix tests/web --no-audit --no-fund` first.');
+  throw error;
+}
 
 // The browser and a function that closes it and removes its profile.
 async function launchChromium() {

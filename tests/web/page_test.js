@@ -1,8 +1,10 @@
 // The page in headless chromium, driven through the DevTools protocol: every
 // acceptance run through the test hook, byte for byte; the page copied alone
 // into an empty folder, opened from disk and from a web server; the dialogue
-// typed at the page's own input line; a long run that leaves the page
-// responsive; the stop button; and not one request to the network.
+// typed and pasted at the page's own input line; the end-of-input keys; a
+// long run that leaves the page responsive; the stop button; a line's cost on
+// a full screen; hostile policies of the page's host and its own policy; and
+// not one request to the network.
 //
 //   LNSERIES_PAGE=build/web/lnseries.html \
 //   LNSERIES_ACCEPTANCE_FILE=tests/data/acceptance.jsonl node tests/web/page_test.js
@@ -21,6 +23,13 @@ const PROMPT_N = 'Введите N>0: ';
 const PROMPT_E = 'Введите E в интервале от (0, 1): ';
 const STOPPED = 'Программа прервана (Ctrl+C).';
 const exited = (status) => `Программа завершилась, код завершения ${status}.`;
+// The screen after 0.5, 5 and 0.001 at the three prompts, before the closing wait.
+const WORKED_EXAMPLE = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001\n' +
+  '\nСуммы:\n\n' +
+  'Точная:        0.4054651081\n' +
+  'Для N:         0.4072916667 слагаемых:   5 |s-s1| =  1.82655855850228E-0003\n' +
+  'С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004\n' +
+  'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
 
 let browser;
 let closeBrowser;
@@ -106,11 +115,17 @@ async function typeLine(page, line) {
   await page.keyboard.press('Enter');
 }
 
+async function pressWithControl(page, code, options) {
+  await page.keyboard.down('Control');
+  await page.keyboard.press(code, options);
+  await page.keyboard.up('Control');
+}
+
 // A fresh page of the file, with x, N and E typed at their prompts.
 async function openWithParameters(x, n, e) {
   const page = await open(fileUrl());
-  // Each line once its prompt is on screen: typed ahead, its echo would come
-  // before the prompt, as at a terminal.
+  // Each line once its prompt is on screen (typed ahead, a line waits for
+  // the program's read all the same).
   let shown = '';
   for (const [prompt, line] of [[PROMPT_X, x], [PROMPT_N, n], [PROMPT_E, e]]) {
     shown += prompt;
@@ -196,12 +211,7 @@ test('the worked example typed at the input line, which keeps the focus, on a ph
   await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
   await assertFocusOnInputLine(page);
   await typeLine(page, '0.001');
-  const report = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001\n' +
-    '\nСуммы:\n\n' +
-    'Точная:        0.4054651081\n' +
-    'Для N:         0.4072916667 слагаемых:   5 |s-s1| =  1.82655855850228E-0003\n' +
-    'С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004\n' +
-    'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
+  const report = WORKED_EXAMPLE;
   await screenShows(page, report);
   await assertFocusOnInputLine(page);
   // The report lines wrap: nothing is wider than the screen.
@@ -220,9 +230,7 @@ test('end of input by Ctrl+D: the failure report as standard error, then the exi
   await screenShows(page, PROMPT_X);
   await typeLine(page, '0.5');
   await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N);
-  await page.keyboard.down('Control');
-  await page.keyboard.press('KeyD');
-  await page.keyboard.up('Control');
+  await pressWithControl(page, 'KeyD');
   await screenIncludes(page, exited(1));
   const shown = await page.$$eval('#screen > span', (spans) => spans.map((s) => [s.className, s.textContent]));
   assert.equal(shown.length, 2);
@@ -262,6 +270,247 @@ test('the stop button ends a long run at once, and a new run starts afresh', {ti
   await screenShows(page, PROMPT_X);
   await assertFocusOnInputLine(page);
   await page.close();
+});
+
+// Text put on the clipboard and pasted with Ctrl+V at the input line, as
+// the browser's own editing commands do it.
+async function paste(page, clip) {
+  await page.evaluate((clip) => {
+    const area = document.body.appendChild(document.createElement('textarea'));
+    area.id = 'clipboard-source';
+    area.value = clip;
+    area.select();
+  }, clip);
+  await pressWithControl(page, 'KeyC', {commands: ['Copy']});
+  await page.evaluate(() => {
+    document.getElementById('clipboard-source').remove();
+    document.getElementById('line').focus();
+  });
+  await pressWithControl(page, 'KeyV', {commands: ['Paste']});
+}
+
+const lineValue = (page) => page.$eval('#line', (line) => line.value);
+
+test('lines pasted at once are entered one by one as the program asks, the unfinished last one stays in the input line', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await page.keyboard.type('0.');
+  await paste(page, '5\r\n5\n0.0');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
+  assert.equal(await lineValue(page), '0.0');
+  await typeLine(page, '01');
+  await screenShows(page, WORKED_EXAMPLE);
+  // The closing wait, pasted with its line end.
+  await paste(page, '\n');
+  await screenShows(page, WORKED_EXAMPLE + '\n' + exited(0));
+  await page.close();
+});
+
+// The keys that end the input, on a line with text: it is sent without a
+// line end, and the next press on the now empty line ends the input, so
+// that the program reads what it would read from a file holding "0.5".
+// Neither press reaches the browser.
+test('Ctrl+D, Ctrl+Z and the button on a line with text send the text, pressed again end the input', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  const file = await page.evaluate(async () => {
+    const r = await window.lnseries.run(new TextEncoder().encode('0.5'));
+    const decoded = (bytes) => new TextDecoder('windows-1251').decode(bytes).replace(/\r/g, '');
+    return {stdout: decoded(r.stdout), stderr: decoded(r.stderr), status: r.status};
+  });
+  assert.equal(file.status, 1);
+  await page.evaluate(() => {
+    window.keysLeft = [];
+    window.addEventListener('keydown', (event) => {
+      if (event.ctrlKey && /^Key[DZ]$/.test(event.code) && !event.defaultPrevented) window.keysLeft.push(event.code);
+    });
+  });
+  const presses = {
+    'Ctrl+D': () => pressWithControl(page, 'KeyD'),
+    'Ctrl+Z': () => pressWithControl(page, 'KeyZ'),
+    'the button': () => page.click('#end'),
+  };
+  for (const [name, echo] of [['Ctrl+D', '^D'], ['Ctrl+Z', '^Z'], ['the button', '^Z']]) {
+    await page.click('#restart');
+    await screenShows(page, PROMPT_X);
+    await page.keyboard.type('0.5');
+    await presses[name]();
+    await screenShows(page, PROMPT_X + '0.5');
+    assert.equal(await lineValue(page), '', name);
+    await presses[name]();
+    await screenIncludes(page, exited(1));
+    const shown = await screenText(page);
+    assert.equal(shown, PROMPT_X + '0.5' + echo + '\n' + file.stdout.slice(PROMPT_X.length) + file.stderr + exited(1), name);
+  }
+  assert.deepEqual(await page.evaluate(() => window.keysLeft), []);
+  await page.close();
+});
+
+test('a new run starts with an empty input line; once the program has ended, Enter says so and how to start again', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await page.keyboard.type('0.7');
+  await page.click('#restart');
+  await screenShows(page, PROMPT_X);
+  assert.equal(await lineValue(page), '');
+  await page.click('#stop');
+  await screenIncludes(page, STOPPED);
+  await page.focus('#line');
+  await typeLine(page, '0.5');
+  await screenIncludes(page, 'Программа уже завершилась', 2000);
+  assert.match(await screenText(page), /\^C\nПрограмма прервана \(Ctrl\+C\)\.\nПрограмма уже завершилась[^\n]*Новый запуск[^\n]*$/);
+  await page.close();
+});
+
+// A line's cost: the time the page's main thread works for it (the Enter,
+// the echo, the prompt, the layout and painting of what it added), on a
+// screen of 100,000 characters in over 10,000 lines, against the same on a
+// fresh screen. The wait for the worker is not counted: on a busy machine it
+// is mostly the wait for a core. The two pages take turns, so that the
+// machine's load weighs on both alike; the medians of the turns are compared.
+test('a line costs as much on a full screen as on a fresh one', {timeout: 600000}, async (t) => {
+  const fresh = await open(fileUrl());
+  const full = await open(fileUrl());
+  await screenShows(fresh, PROMPT_X);
+  await screenShows(full, PROMPT_X);
+  // Each an x out of range, then asked again; the empty lines are skipped.
+  const out = '1';
+  const filler = Array(10000).fill('').concat(Array(2500).fill(out));
+  await full.evaluate((lines) => {
+    const line = document.getElementById('line');
+    const send = document.getElementById('send');
+    for (const text of lines) {
+      line.value = text;
+      send.click();
+    }
+  }, filler);
+  const shownFill = PROMPT_X + '\n'.repeat(10000) + (out + '\n' + PROMPT_X).repeat(2500);
+  await full.waitForFunction((n) => document.getElementById('screen').textContent.length >= n,
+    {timeout: 300000, polling: 250}, shownFill.length);
+  // What is on screen, whatever the order of echoes and prompts.
+  const shown = await screenText(full);
+  assert.equal(shown.length, shownFill.length);
+  assert.equal(shown.split('\n').length, shownFill.split('\n').length);
+  assert.ok(shownFill.length >= 100000);
+
+  // The main thread's seconds per line, and the seconds from Enter to the
+  // next prompt, of `count` lines, each entered once the prompt before it is
+  // on screen.
+  const perLine = async (page, count) => {
+    const before = (await page.metrics()).TaskDuration;
+    const latency = await page.evaluate(async (count, text, prompt) => {
+      const screen = document.getElementById('screen');
+      const line = document.getElementById('line');
+      const send = document.getElementById('send');
+      const lastText = () => {
+        let node = screen;
+        while (node.lastChild) node = node.lastChild;
+        return node.nodeType === Node.TEXT_NODE ? node.data : '';
+      };
+      const start = performance.now();
+      for (let i = 0; i < count; ++i) {
+        line.value = text;
+        send.click();
+        await new Promise((resolve) => {
+          const observer = new MutationObserver(() => {
+            if (lastText().endsWith(prompt)) {
+              observer.disconnect();
+              resolve();
+            }
+          });
+          observer.observe(screen, {childList: true, subtree: true, characterData: true});
+        });
+      }
+      void screen.scrollHeight;
+      // A frame, so that it is painted.
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      return (performance.now() - start) / count / 1000;
+    }, count, out, PROMPT_X);
+    return {work: ((await page.metrics()).TaskDuration - before) / count, latency};
+  };
+
+  const turns = {fresh: [], full: []};
+  for (let turn = 0; turn < 31; ++turn) {
+    await fresh.bringToFront();
+    await fresh.click('#restart');
+    await screenShows(fresh, PROMPT_X);
+    turns.fresh.push(await perLine(fresh, 100));
+    await full.bringToFront();
+    turns.full.push(await perLine(full, 100));
+  }
+  const median = (values) => values.slice().sort((a, b) => a - b)[values.length >> 1];
+  const ms = (values) => (median(values) * 1000).toFixed(3);
+  const of = (which, what) => turns[which].map((r) => r[what]);
+  const ratio = median(of('full', 'work')) / median(of('fresh', 'work'));
+  const figures = `a line costs ${ratio.toFixed(2)} times as much at ${shownFill.length} characters: ` +
+    `main thread ${ms(of('fresh', 'work'))} ms fresh, ${ms(of('full', 'work'))} ms full; ` +
+    `Enter to prompt ${ms(of('fresh', 'latency'))} ms fresh, ${ms(of('full', 'latency'))} ms full (medians)`;
+  t.diagnostic(figures);
+  assert.ok(ratio <= 1.5, figures);
+  await fresh.close();
+  await full.close();
+});
+
+// The page served with a Content-Security-Policy of its host's beside its
+// own, or opened with JavaScript off: it runs, or says in a sentence what
+// it is missing.
+test('under a hostile host policy the page runs or says why it cannot', {timeout: 180000}, async (t) => {
+  const page = fs.readFileSync(path.join(folder, PAGE_NAME));
+  const server = http.createServer((request, response) => {
+    const policy = new URL(request.url, 'http://host').searchParams.get('policy');
+    response.writeHead(200, Object.assign({'Content-Type': 'text/html'},
+      policy ? {'Content-Security-Policy': policy} : {}));
+    response.end(page);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const cannot = 'Программа не может запуститься: ';
+  const cases = [
+    {policy: "require-trusted-types-for 'script'", runs: true},
+    {policy: "require-trusted-types-for 'script'; trusted-types 'none'", says: /Trusted Types/},
+    {policy: "worker-src 'none'", says: /Web Worker.*worker-src/},
+    {policy: "script-src 'unsafe-inline' blob:", says: /WebAssembly.*'wasm-unsafe-eval'/},
+    // Scripts, but no forms.
+    {policy: 'sandbox allow-scripts', runs: true},
+    {javaScript: false, says: /отключён JavaScript/},
+  ];
+  try {
+    for (const c of cases) {
+      await t.test(c.policy || 'JavaScript off', async () => {
+        const tab = await browser.newPage();
+        try {
+          if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
+          await tab.goto(`http://127.0.0.1:${server.address().port}/${PAGE_NAME}?policy=${encodeURIComponent(c.policy || '')}`);
+          if (c.runs) {
+            await screenShows(tab, PROMPT_X, 10000);
+            await tab.focus('#line');
+            await typeLine(tab, '0.5');
+            await screenShows(tab, PROMPT_X + '0.5\n' + PROMPT_N, 10000);
+          } else {
+            await tab.waitForFunction((cannot) => document.body.innerText.includes(cannot), {timeout: 10000}, cannot)
+              .catch(() => {});
+            const shown = await tab.evaluate(() => document.body.innerText);
+            const sentence = shown.split('\n').find((l) => l.includes(cannot)) || '';
+            assert.match(sentence, c.says, `the page shows ${JSON.stringify(shown)}`);
+            assert.match(sentence, /\.$/);
+          }
+        } finally {
+          await tab.close();
+        }
+      });
+    }
+  } finally {
+    server.close();
+  }
+});
+
+test('the page allows its own script by its hash, and no inline script beside it', () => {
+  const html = fs.readFileSync(path.join(folder, PAGE_NAME), 'utf8');
+  const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(html)[1];
+  const scriptSrc = policy.split(';').map((d) => d.trim().split(/\s+/)).find((d) => d[0] === 'script-src');
+  const scripts = [...html.matchAll(/<script( [^>]*)?>([^]*?)<\/script>/g)].filter((m) => m[1] === undefined);
+  assert.equal(scripts.length, 1);
+  const hash = require('node:crypto').createHash('sha256').update(scripts[0][2], 'utf8').digest('base64');
+  assert.ok(scriptSrc.includes(`'sha256-${hash}'`), scriptSrc.join(' '));
+  assert.ok(!scriptSrc.includes("'unsafe-inline'"), scriptSrc.join(' '));
 });
 
 // Last: what every page before asked for.
