@@ -10,7 +10,9 @@
 // it. The last power is a vector for the same reason: a double between
 // blocks is moved that way too. The intrinsic form beside it gives the same
 // bits (the tests compare the two); the build option LNSERIES_POWER_CHAIN
-// picks the one the loops use (LNSERIES_CHAIN_INTRINSICS for the intrinsics).
+// picks the one the loops use (LNSERIES_CHAIN_INTRINSICS for the
+// intrinsics): asm with GCC, the intrinsics with Clang, which keeps their
+// chain in registers but the asm's in memory.
 #pragma once
 
 #include <immintrin.h>

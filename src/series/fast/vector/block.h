@@ -13,7 +13,7 @@ constexpr int kBlockSize = 4;
 // Every lane's 2^63 (see SumLanes::steps_of) cancels modulo 2^64 in a block.
 static_assert(kBlockSize % 2 == 0);
 
-// Four successive terms: their stored powers, their indices (exact in
+// kBlockSize successive terms: their stored powers, their indices (exact in
 // binary64) and the binary64 quotients of the two.
 template <class L>
 struct Block {

@@ -36,7 +36,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "series/fast/debug_check.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_powers.h"
 #include "series/fast/vector/sum_lanes.h"

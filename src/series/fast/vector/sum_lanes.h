@@ -149,6 +149,7 @@ public:
         // round up to the next whole number.
         auto blocks = static_cast<std::uint32_t>(static_cast<double>(nearest_edge) / static_cast<double>(bound_));
         if (blocks * bound_ > nearest_edge) --blocks;
+        LNSERIES_FAST_CHECK(blocks < most && blocks * bound_ <= nearest_edge && (blocks + 1) * bound_ > nearest_edge);
         return blocks;
     }
 
