@@ -1,14 +1,17 @@
 // Puts the scripts and the WebAssembly module (as base64) into the page
 // template, so that the page needs nothing beside itself, and the hash of
 // the page's script into its Content-Security-Policy:
-//   node assemble_page.js TEMPLATE PAGE_SCRIPT WORKER_SCRIPT MODULE OUTPUT
+//   node assemble_page.js TEMPLATE PAGE_SCRIPTS WORKER_SCRIPT MODULE OUTPUT
+// PAGE_SCRIPTS: the page's scripts, separated by commas, joined in that
+// order into the page's one script.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
 
-const [template, pageScript, workerScript, modulePath, output] = process.argv.slice(2);
+const [template, pageScripts, workerScript, modulePath, output] = process.argv.slice(2);
 // The HTML parser reads CR LF and CR as LF: the hash is of what it reads.
-const script = fs.readFileSync(pageScript, 'utf8').replace(/\r\n?/g, '\n');
+const script = pageScripts.split(',').map((file) => fs.readFileSync(file, 'utf8')).join('\n')
+  .replace(/\r\n?/g, '\n');
 const parts = {
   PAGE_SCRIPT_HASH: 'sha256-' + crypto.createHash('sha256').update(script, 'utf8').digest('base64'),
   PAGE_SCRIPT: script,

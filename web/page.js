@@ -11,6 +11,8 @@
     [document.getElementById('lnseries-worker').textContent], {type: 'text/javascript'})));
   const compiled = compileModule();
   const screen = document.getElementById('screen');
+  // The picture of the sums under the console (convergence_plot.js).
+  const plot = createConvergencePlot(document.getElementById('convergence'));
   const form = document.getElementById('entry');
   const line = document.getElementById('line');
   const buttons = {
@@ -198,6 +200,7 @@
     run.running = false;
     run.queue = [];
     run.worker.terminate();
+    plot.finish(status);
     show(status, 'status');
     updateButtons();
   }
@@ -205,11 +208,14 @@
   function newRun() {
     if (current) finish(current, 'Программа прервана.');
     clearScreen();
+    plot.start();
     line.value = '';
     const run = {worker: null, running: true, reading: false, queue: [], told: false};
     current = run;
     run.worker = startRun({console: true}, (message) => {
-      if (message.type === 'output') {
+      if (message.type === 'drawn') {
+        plot.draw(message);
+      } else if (message.type === 'output') {
         show(decode(message.bytes, message.codePage), message.stream === 2 ? 'stderr' : null);
       } else if (message.type === 'reading') {
         run.reading = true;
@@ -333,18 +339,27 @@
 
   // The test hook: the whole program on the given standard input (bytes),
   // with end of input after it and standard output as a file receives it.
-  // The promise gives {stdout, stderr, status}, the outputs as bytes.
+  // The promise gives {stdout, stderr, status, drawn}, the outputs as bytes,
+  // and what the picture gets (see worker.js): {run, samples, counts}, or
+  // null with options {samples: false}, for which the run takes no samples.
   window.lnseries = Object.freeze({
-    run(input) {
+    run(input, options = {}) {
       const stdin = new Uint8Array(input);
+      const sampled = options.samples !== false;
       return new Promise((resolve, reject) => {
         const outputs = {1: [], 2: []};
-        const worker = startRun({console: false, input: stdin}, (message) => {
-          if (message.type === 'output') {
+        const drawn = {run: null, samples: [], counts: []};
+        const worker = startRun({console: false, input: stdin, samples: sampled}, (message) => {
+          if (message.type === 'drawn') {
+            drawn.run = message.run || drawn.run;
+            drawn.samples.push(...message.samples);
+            drawn.counts.push(...message.counts);
+          } else if (message.type === 'output') {
             outputs[message.stream].push(message.bytes);
           } else if (message.type === 'exit') {
             worker.terminate();
-            resolve({stdout: joined(outputs[1]), stderr: joined(outputs[2]), status: message.status});
+            resolve({stdout: joined(outputs[1]), stderr: joined(outputs[2]), status: message.status,
+                     drawn: sampled ? drawn : null});
           }
         }, (text) => {
           worker.terminate();

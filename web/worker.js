@@ -11,6 +11,11 @@
 //   {type: 'output', stream, bytes, codePage}     stream 1 standard output, 2 error
 //   {type: 'reading'}                             a read waits for input
 //   {type: 'exit', status}
+//   {type: 'drawn', run?, samples, counts}        what the picture of the sums
+//       gets, unless the settings say `samples: false`: the run's x, N, E and
+//       E/10, its samples {count, sum, deviation, nextTerm, phase, settled}
+//       and the counts {sum, count} of its report's lines, gathered for a
+//       few hundredths of a second at most
 
 var lnseriesRun = {
   settings: null,
@@ -106,7 +111,35 @@ Module.lnseriesRead = (size, codePage) => new Promise((resolve) => {
   }
 });
 
+// What the picture gets: sent on when some time has passed, before output
+// and at the end.
+var lnseriesDrawn = {run: null, samples: [], counts: [], sent: 0};
+const LNSERIES_DRAWN_EVERY_MS = 40;
+
+function lnseriesSendDrawn() {
+  const drawn = lnseriesDrawn;
+  if (drawn.run || drawn.samples.length > 0 || drawn.counts.length > 0) {
+    self.postMessage({type: 'drawn', run: drawn.run, samples: drawn.samples, counts: drawn.counts});
+    drawn.run = null;
+    drawn.samples = [];
+    drawn.counts = [];
+  }
+  drawn.sent = performance.now();
+}
+
+Module.lnseriesDrawsSums = () => lnseriesRun.settings.samples !== false;
+Module.lnseriesDrawRun = (run) => { lnseriesDrawn.run = run; };
+Module.lnseriesDrawSample = (sample) => {
+  lnseriesDrawn.samples.push(sample);
+  if (performance.now() - lnseriesDrawn.sent >= LNSERIES_DRAWN_EVERY_MS) lnseriesSendDrawn();
+};
+Module.lnseriesDrawCount = (count) => {
+  lnseriesDrawn.counts.push(count);
+  lnseriesSendDrawn();
+};
+
 Module.lnseriesWrite = (stream, bytes, codePage) => {
+  lnseriesSendDrawn();
   self.postMessage({type: 'output', stream, bytes, codePage}, [bytes.buffer]);
 };
 
@@ -117,6 +150,7 @@ Module.lnseriesOutputIsConsole = () => lnseriesRun.settings.console;
 Module.lnseriesModuleName = () => lnseriesEncode(lnseriesRun.settings.moduleName, 1251);
 
 Module.lnseriesExit = (status) => {
+  lnseriesSendDrawn();
   lnseriesRun.exited = true;
   self.postMessage({type: 'exit', status});
 };

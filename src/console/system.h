@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace lnseries {
 
@@ -37,6 +38,18 @@ struct ReadResult {
     std::uint32_t error; // 0, or the system error number of a failed read
 };
 
+// A stop of the run's sums, as the page draws it: the sum of the first
+// `count` terms and its deviation from s in the texts of the report's lines,
+// and the magnitude of the term after it (negative where not formed).
+struct DrawnSample {
+    std::int32_t count;
+    std::string_view sum;
+    std::string_view deviation;
+    double next_term;
+    int phase;    // 0 the walk of s1, 1 s2's loop, 2 s3's, 3 settled (after the walk's early end)
+    bool settled; // the sum stays as it is from here on
+};
+
 class System {
 public:
     virtual ~System() = default;
@@ -64,6 +77,15 @@ public:
 
     // Ends the process; a test's System may throw instead, never return.
     virtual void exit_process(int code) = 0;
+
+    // The page draws the sums as the run goes (system_web.cpp); the other
+    // platforms draw nothing, and the run then takes no samples. Before the
+    // samples come x, N, E and E / 10; after each sum's line (1, 2, 3) its
+    // count.
+    virtual bool draws_sums() { return false; }
+    virtual void draw_run(double /*x*/, std::int32_t /*n*/, double /*e*/, double /*reduced_e*/) {}
+    virtual void draw_sample(const DrawnSample& /*sample*/) {}
+    virtual void draw_count(int /*sum*/, std::int32_t /*count*/) {}
 };
 
 // Ends the process through the system with the exit code.

@@ -40,6 +40,24 @@ EM_JS(int, web_module_name, (char* buffer, int size), {
 
 EM_JS(void, web_exit, (int code), { Module.lnseriesExit(code); });
 
+// The picture of the sums under the page's console (web/worker.js passes
+// these on to the page).
+EM_JS(int, web_draws_sums, (), { return Module.lnseriesDrawsSums() ? 1 : 0; });
+
+EM_JS(void, web_draw_run, (double x, int n, double e, double reduced_e), {
+    Module.lnseriesDrawRun({x, n, e, reducedE: reduced_e});
+});
+
+// The texts are ASCII: digits, signs, a point and blanks.
+EM_JS(void, web_draw_sample, (int count, const char* sum, int sum_size, const char* deviation, int deviation_size,
+                              double next_term, int phase, int settled), {
+    const text = (at, size) => String.fromCharCode.apply(null, HEAPU8.subarray(at, at + size)).trim();
+    Module.lnseriesDrawSample({count, sum: text(sum, sum_size), deviation: text(deviation, deviation_size),
+                               nextTerm: next_term, phase, settled: settled !== 0});
+});
+
+EM_JS(void, web_draw_count, (int sum, int count), { Module.lnseriesDrawCount({sum, count}); });
+
 class WebSystem final : public System {
 public:
     void set_console_input_cp(unsigned code_page) override { input_cp_ = code_page; }
@@ -89,6 +107,18 @@ public:
         web_exit(code);
         std::_Exit(code);
     }
+
+    bool draws_sums() override { return web_draws_sums() != 0; }
+
+    void draw_run(double x, std::int32_t n, double e, double reduced_e) override { web_draw_run(x, n, e, reduced_e); }
+
+    void draw_sample(const DrawnSample& s) override
+    {
+        web_draw_sample(s.count, s.sum.data(), static_cast<int>(s.sum.size()), s.deviation.data(),
+                        static_cast<int>(s.deviation.size()), s.next_term, s.phase, s.settled ? 1 : 0);
+    }
+
+    void draw_count(int sum, std::int32_t count) override { web_draw_count(sum, count); }
 
 private:
     unsigned input_cp_ = 0;

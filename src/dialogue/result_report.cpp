@@ -15,9 +15,6 @@ constexpr int kCountWidth = 3;
 constexpr int kDeviationWidth = 23;
 constexpr int kExponentForm = -1;
 
-// A sum or the reference value: the fixed form with no blanks ahead.
-std::string sum_text(double v) { return real_text(Extended::from_double(v), 0, kSumDecimals); }
-
 void write_line(Console& console, const std::string& line)
 {
     console.write(line);
@@ -27,6 +24,15 @@ void write_line(Console& console, const std::string& line)
 }
 
 } // namespace
+
+// The fixed form with no blanks ahead.
+std::string sum_text(double v) { return real_text(Extended::from_double(v), 0, kSumDecimals); }
+
+std::string deviation_text(double s, double sum)
+{
+    const Extended deviation = (Extended::from_double(s) - Extended::from_double(sum)).abs();
+    return real_text(deviation, kDeviationWidth, kExponentForm);
+}
 
 void write_header(Console& console)
 {
@@ -41,13 +47,12 @@ void write_reference_line(Console& console, double s)
 void write_sum_line(Console& console, std::string_view label, double s, double sum, std::int32_t count,
                     std::string_view deviation_label)
 {
-    const Extended deviation = (Extended::from_double(s) - Extended::from_double(sum)).abs();
     std::string line(label);
     line += sum_text(sum);
     line += texts::kTerms;
     line += integer_text(count, kCountWidth);
     line += deviation_label;
-    line += real_text(deviation, kDeviationWidth, kExponentForm);
+    line += deviation_text(s, sum);
     write_line(console, line);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace lnseries {
@@ -11,6 +12,12 @@ class Console;
 
 void write_header(Console& console);
 void write_reference_line(Console& console, double s);
+
+// A sum or the reference value as a line of the report writes it.
+std::string sum_text(double v);
+// |s - sum|, formed as one extended subtraction of the stored values, as a
+// sum's line writes it (23 characters, exponent form).
+std::string deviation_text(double s, double sum);
 
 // A sum's line: its label, the sum, its term count and |s - sum|, formed as
 // one extended subtraction of the stored values. `deviation_label` is

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/number_reading.h"
+#include "dialogue/drawn_run.h"
 #include "dialogue/parameter_entry.h"
 #include "dialogue/result_report.h"
 #include "dialogue/texts.h"
@@ -15,7 +16,7 @@ namespace {
 
 constexpr unsigned kCyrillicCodePage = 1251;
 
-void dialogue(Console& console)
+void dialogue(Console& console, System& system)
 {
     const double x = enter_x(console);
     const std::int32_t n = enter_n(console);
@@ -26,17 +27,21 @@ void dialogue(Console& console)
     write_reference_line(console, s);
 
     // One walk of the series gives s1, s2 and s3, each as soon as it has got
-    // to it.
-    SeriesSums sums(x, n, e);
+    // to it; where the platform draws the sums, it stops on its way.
+    DrawnRun drawn(system, x, n, e, s);
+    SeriesSums sums(x, n, e, drawn.samples());
     const double s1 = sums.n_term_sum();
     write_sum_line(console, texts::kLabelN, s, s1, n, texts::kDeviation1);
+    drawn.sum_written(1, n);
 
     const ToleranceState s2 = sums.tolerance_sum();
     write_sum_line(console, texts::kLabelTolerance, s, s2.sum, s2.k - 1, texts::kDeviation2);
+    drawn.sum_written(2, s2.k - 1);
 
     // E / 10, and s3 on from where s2 ended.
     const ToleranceState s3 = sums.continued_sum();
     write_sum_line(console, texts::kLabelContinued, s, s3.sum, s3.k - 1, texts::kDeviation3);
+    drawn.sum_written(3, s3.k - 1);
 
     read_line(console);
     io_check(console);
@@ -54,7 +59,7 @@ void run(System& system)
     system.set_console_input_cp(kCyrillicCodePage);
     system.set_console_output_cp(kCyrillicCodePage);
     try {
-        dialogue(console);
+        dialogue(console, system);
     } catch (const NumericFault& fault) {
         report_failure(console, fault_failure(fault));
     } catch (const Failure& failure) {

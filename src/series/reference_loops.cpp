@@ -17,15 +17,43 @@ double n_term_sum(double x, std::int32_t n)
     return s1;
 }
 
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState st, std::int32_t last)
 {
-    for (;;) {
+    // At the last index next_term_index ends the loop with its fault.
+    while (st.k <= last) {
         const Extended term = step::term(st.a, st.k);
         if (!step::exceeds(term, e)) return st;
         st.sum = step::add_term(term, st.sum);
         st.k = next_term_index(st.k);
         st.a = step::next_power(st.a, x);
     }
+    return st;
+}
+
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
+{
+    return reference::continue_tolerance_sum_to(x, e, st, kLastTermIndex);
+}
+
+NTermWalk resume_n_term_walk(double x, NTermWalk walk, std::int32_t last, double e, double reduced_e)
+{
+    double limit = walk.ends_found == 0 ? e : walk.ends_found == 1 ? reduced_e : kNoTolerance;
+    ToleranceState st = walk.resume;
+    for (;; ++st.k) {
+        const Extended term = step::term(st.a, st.k);
+        while (!step::exceeds(term, limit)) {
+            walk.ends[walk.ends_found++] = st;
+            limit = walk.ends_found == 1 ? reduced_e : kNoTolerance;
+        }
+        st.sum = step::add_term(term, st.sum);
+        if (st.k == last) break;
+        st.a = step::next_power(st.a, x);
+    }
+    walk.s1 = st.sum;
+    walk.last_power = st.a;
+    walk.at_last_index = st.k == kLastTermIndex;
+    walk.resume = walk.at_last_index ? st : ToleranceState{st.sum, step::next_power(st.a, x), st.k + 1};
+    return walk;
 }
 
 ToleranceState tolerance_sum(double x, double e)

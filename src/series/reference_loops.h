@@ -13,4 +13,10 @@ double n_term_sum(double x, std::int32_t n);
 ToleranceState tolerance_sum(double x, double e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 
+// The walk and the stopped tolerance loop of series.h, for the builds
+// without the fast loops: the walk makes the tolerance tests at each of its
+// terms, as the fast walks do, and has no early end (it never settles).
+NTermWalk resume_n_term_walk(double x, NTermWalk walk, std::int32_t last, double e, double reduced_e);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
+
 } // namespace lnseries::reference

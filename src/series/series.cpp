@@ -26,6 +26,30 @@ NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, do
     }
 }
 
+NTermWalk fast_resume_n_term_walk(LoopForm form, double x, const NTermWalk& walk, std::int32_t last, double e,
+                                   double reduced_e)
+{
+    switch (form) {
+#if defined(LNSERIES_X86)
+    case LoopForm::four_term: return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
+#endif
+    case LoopForm::fused: return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
+    default: return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
+    }
+}
+
+ToleranceState fast_continue_tolerance_sum_to(LoopForm form, double x, double e, ToleranceState from,
+                                              std::int32_t last)
+{
+    switch (form) {
+#if defined(LNSERIES_X86)
+    case LoopForm::four_term: return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
+#endif
+    case LoopForm::fused: return fast::fused::continue_tolerance_sum_to(x, e, from, last);
+    default: return fast::split::continue_tolerance_sum_to(x, e, from, last);
+    }
+}
+
 ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, ToleranceState from)
 {
     switch (form) {
@@ -69,12 +93,25 @@ double reference_value(double x)
 
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
-    // Without the fast loops, the N-term sum alone: the tolerance loops then
-    // go from the first term.
+    if (n <= 0) return walk_start(x);
     const LoopForm form = dispatched_form();
-    if (form == LoopForm::reference || n <= 0)
-        return NTermWalk{reference::n_term_sum(x, n), 0, {}, false, ToleranceState{0.0, x, 1}};
+    if (form == LoopForm::reference) return reference::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
     return fast_n_term_walk(form, x, n, e, reduced_e);
+}
+
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
+{
+    if (walk.settled || walk.at_last_index || walk.resume.k > last) return walk;
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::resume_n_term_walk(x, walk, last, e, reduced_e);
+    return fast_resume_n_term_walk(form, x, walk, last, e, reduced_e);
+}
+
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+{
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::continue_tolerance_sum_to(x, e, from, last);
+    return fast_continue_tolerance_sum_to(form, x, e, from, last);
 }
 
 double n_term_sum(double x, std::int32_t n) { return n_term_walk(x, n, kNoTolerance, kNoTolerance).s1; }

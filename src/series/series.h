@@ -34,6 +34,54 @@ double reduced_tolerance(double e);
 // then reduced_e on the way (kNoTolerance for none).
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 
+// The same walk in steps, from walk_start (sum_state.h) before its first term:
+// resume_n_term_walk takes a walk on from where it stopped (resume.k) to the
+// term `last`, or to where the sum settles before it, with the same e and
+// reduced_e throughout. A walk settled, or at the last index, stays as it is.
+// Resumed at increasing indices up to n, it gives n_term_walk(x, n, e,
+// reduced_e) bit for bit, the ends found on the way and the early end
+// included.
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
+
+// continue_tolerance_sum stopped at an index: the terms from `from` to the
+// term `last` at most. The loop ended when the state's k <= last; otherwise
+// k = last + 1, and continuing from the state goes on as the loop at once
+// would (last = kLastTermIndex is the loop at once, with its fault).
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
+
+// Where a sampled run (SeriesSums with a SampleSink) is when it stops.
+enum class SamplePhase {
+    walk,       // the walk of the N-term sum
+    tolerance,  // s2's loop, on from where the walk ended
+    continued,  // s3's loop
+    settled,    // after the walk's early end, up to N: nothing more to add
+};
+
+// A stop of a sampled run: the sum of the first `count` terms (as s1 with
+// N = count would be) and the magnitude of the first term left out of it,
+// the extended |a / k| for k = count + 1, stored (-1 where it is not
+// formed: after the walk settled, or at the last index).
+struct SeriesSample {
+    std::int32_t count;
+    double sum;
+    double next_term;
+    SamplePhase phase;
+    bool settled; // the sum settled at or before count: it stays as it is
+};
+
+// Gets the stops of a sampled run, by increasing count: every count up to
+// 100, then 40 a decade (next_sample_count), N, and the counts of s2 and s3.
+class SampleSink {
+public:
+    virtual void sample(const SeriesSample& sample) = 0;
+
+protected:
+    ~SampleSink() = default;
+};
+
+// The count of the stop after `count` (the last index at most).
+std::int32_t next_sample_count(std::int32_t count);
+
 // s1, s2 and s3 of one run, from one walk of the series.
 //
 // The N-term sum and the tolerance sum start from the same state (the sum
@@ -58,6 +106,9 @@ public:
     // n > 0; e the tolerance of s2, whose tenth (reduced_tolerance) is that
     // of s3.
     SeriesSums(double x, std::int32_t n, double e);
+    // The same run, stopping on its way for the samples (none without a
+    // sink); the same sums.
+    SeriesSums(double x, std::int32_t n, double e, SampleSink* samples);
 
     double n_term_sum();
     // After n_term_sum.
@@ -66,7 +117,15 @@ public:
     ToleranceState continued_sum();
 
 private:
-    ToleranceState take_on(double e) const;
+    ToleranceState take_on(double e, SamplePhase phase);
+    ToleranceState continue_sum(double e, ToleranceState from, SamplePhase phase);
+
+    // The sampled forms (sampled_sums.cpp).
+    NTermWalk sampled_walk();
+    ToleranceState sampled_continuation(double e, ToleranceState from, SamplePhase phase);
+    void sample_state(const ToleranceState& state, SamplePhase phase);
+    void sample(std::int32_t count, double sum, double next_term, SamplePhase phase);
+    void sample_settled_sums();
 
     double x_;
     std::int32_t n_;
@@ -74,6 +133,10 @@ private:
     double reduced_e_;
     NTermWalk walk_{};
     ToleranceState s2_{};
+    SampleSink* samples_ = nullptr;
+    std::int32_t sampled_ = 0; // the count of the last sample
+    bool settled_ = false;
+    std::int32_t settled_at_ = 0;
 };
 
 } // namespace lnseries

@@ -30,10 +30,26 @@ struct NTermWalk {
     // from here would pass it.
     bool at_last_index;
     ToleranceState resume;
+    // The sum stopped changing: no term after the walk's last (resume.k - 1)
+    // changes s1, and the walk ended there, before the index it was to reach.
+    bool settled;
+    // The walk's last term left s1 unchanged: for x > 0 a second such term
+    // in a row settles the sum (what a resumed walk needs to know).
+    bool last_unchanged;
+    // The stored power of the walk's last term (-1 before the first): a
+    // resumed walk forms the next from it, as the walk at once does.
+    double last_power;
 };
 
 // A tolerance below the magnitude of every term: a walk that watches it
 // finds no end.
 inline constexpr double kNoTolerance = -1.0;
+
+// The walk of x before its first term: where every walk starts and a
+// resumed one takes on.
+inline NTermWalk walk_start(double x)
+{
+    return NTermWalk{0.0, 0, {}, false, ToleranceState{0.0, x, 1}, false, false, -1.0};
+}
 
 } // namespace lnseries

@@ -4,6 +4,9 @@
 // loops (reference_loops.h) for n > 0 and any tolerance state a tolerance
 // loop can reach; series.cpp picks the form for the processor it
 // runs on, and the tests compare every form built with the reference loops.
+// The resumable forms (series.h): resume_n_term_walk is called with a walk
+// that goes on (neither settled nor at the last index, with
+// resume.k <= last).
 #pragma once
 
 #include "series/sum_state.h"
@@ -16,7 +19,9 @@ namespace lnseries::fast {
 // splitting: any processor.
 namespace split {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace split
 
 // One term at a time, the error from fused multiply-adds: on x86 built for
@@ -25,14 +30,18 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 // instruction (processor::kFastFma).
 namespace fused {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace fused
 
 // Four terms at a time: built for x86 only, run only where the processor
 // has AVX2 and fused multiply-add (processor::has_avx2_fma()).
 namespace four_term {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace four_term
 
 } // namespace lnseries::fast

@@ -27,12 +27,22 @@ namespace lnseries::fast {
 
 NTermWalk fused::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
-    return fast::n_term_walk<FusedProduct>(x, n, e, reduced_e);
+    return fast::resume_n_term_walk<FusedProduct>(x, walk_start(x), n, e, reduced_e);
+}
+
+NTermWalk fused::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
+{
+    return fast::resume_n_term_walk<FusedProduct>(x, walk, last, e, reduced_e);
 }
 
 ToleranceState fused::continue_tolerance_sum(double x, double e, ToleranceState from)
 {
-    return fast::continue_tolerance_sum<FusedProduct>(x, e, from);
+    return fast::continue_tolerance_sum<FusedProduct>(x, e, from, kLastTermIndex);
+}
+
+ToleranceState fused::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+{
+    return fast::continue_tolerance_sum<FusedProduct>(x, e, from, last);
 }
 
 } // namespace lnseries::fast

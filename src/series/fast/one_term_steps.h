@@ -25,8 +25,9 @@ namespace {
 class EarlyEnd {
 public:
     // For x <= 0 every term has the sign of the first (x, -x^2, x^3, ...
-    // are all negative, or all zero); for x > 0 the signs alternate.
-    explicit EarlyEnd(double x) : one_sign_(!(x > 0.0)) {}
+    // are all negative, or all zero); for x > 0 the signs alternate. Taken
+    // on after a term that left s1 unchanged, or not (false at the start).
+    EarlyEnd(double x, bool last_unchanged) : one_sign_(!(x > 0.0)), previous_unchanged_(last_unchanged) {}
 
     // After a term: true when no later term can change s1.
     bool after(bool changed)
@@ -35,7 +36,7 @@ public:
             previous_unchanged_ = false;
             return false;
         }
-        if (one_sign_ || previous_unchanged_) return true;
+        if (one_sign_ || previous_unchanged_) return settled_ = true;
         previous_unchanged_ = true;
         return false;
     }
@@ -43,9 +44,15 @@ public:
     // After terms that all changed s1.
     void after_changes() { previous_unchanged_ = false; }
 
+    // Whether no later term can change s1, and whether the last term left
+    // it unchanged.
+    bool settled() const { return settled_; }
+    bool last_unchanged() const { return previous_unchanged_; }
+
 private:
     bool one_sign_;
-    bool previous_unchanged_ = false;
+    bool previous_unchanged_;
+    bool settled_ = false;
 };
 
 // The tests of the tolerance loops that the walk of the N-term sum makes at
@@ -55,9 +62,12 @@ private:
 // first test of s3 is on the term that ended s2.
 class ToleranceWatch {
 public:
-    ToleranceWatch(NTermWalk& walk, double e, double reduced_e) : walk_(walk), e_(e), reduced_(reduced_e)
+    // The watch of a walk from where it stopped (walk_start() before its
+    // first term), with the ends it has found.
+    ToleranceWatch(NTermWalk& walk, double e, double reduced_e)
+        : walk_(walk), e_(walk.ends_found == 0 ? e : walk.ends_found == 1 ? reduced_e : kNoTolerance),
+          reduced_(reduced_e)
     {
-        walk_.ends_found = 0;
     }
 
     // The tolerance of the end not yet found; kNoTolerance once both are.
@@ -90,13 +100,18 @@ bool walk_step(RunningSum& s1, EarlyEnd& end, ToleranceWatch& watch, double d, d
     return end.after(changed) || i == n;
 }
 
-// The walk ended with term i, whose power is a.
+// The walk ended or stopped with term i, whose power is a: its state, with
+// what its early end saw, for a walk taken on from there.
 template <class Product>
-void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& power, double a, std::int32_t i)
+void end_walk(NTermWalk& walk, const RunningSum& s1, const PowerStep<Product>& power, double a, std::int32_t i,
+              const EarlyEnd& end)
 {
     walk.s1 = s1.value();
     walk.at_last_index = i == kLastTermIndex;
     walk.resume = walk.at_last_index ? ToleranceState{walk.s1, a, i} : ToleranceState{walk.s1, power.next(a), i + 1};
+    walk.settled = end.settled();
+    walk.last_unchanged = end.last_unchanged();
+    walk.last_power = a;
 }
 
 // Term k of a tolerance loop, d its binary64 quotient a / divisor: false,

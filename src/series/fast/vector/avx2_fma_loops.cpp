@@ -40,21 +40,32 @@ namespace lnseries::fast::four_term {
 
 using Lanes = vector::Avx2Fma;
 
+// The walk from where it stopped (resume.k <= last), to term last.
+NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
+{
+    NTermWalk walk = from;
+    vector::WalkBlocks<Lanes> policy(walk, x, last, e, reduced_e);
+    vector::run_blocks<Lanes>(policy, x, from.resume.a, static_cast<std::uint32_t>(from.resume.k));
+    return walk;
+}
+
 // The walk from the first term: the sum 0, the power x.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
-    NTermWalk walk;
-    vector::WalkBlocks<Lanes> policy(walk, x, n, 0.0, e, reduced_e);
-    vector::run_blocks<Lanes>(policy, x, x, 1);
-    return walk;
+    return four_term::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
+}
+
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState st, std::int32_t last)
+{
+    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
+    vector::ToleranceBlocks<Lanes> policy(x, e, st.sum, static_cast<std::uint32_t>(last) + 1);
+    vector::run_blocks<Lanes>(policy, x, st.a, static_cast<std::uint32_t>(st.k)); // st.k >= 1
+    return policy.end_state();
 }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 {
-    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
-    vector::ToleranceBlocks<Lanes> policy(x, e, st.sum);
-    vector::run_blocks<Lanes>(policy, x, st.a, static_cast<std::uint32_t>(st.k)); // st.k >= 1
-    return policy.end_state();
+    return four_term::continue_tolerance_sum_to(x, e, st, kLastTermIndex);
 }
 
 } // namespace lnseries::fast::four_term

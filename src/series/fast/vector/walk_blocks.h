@@ -20,10 +20,12 @@ public:
     // nothing for the watch or the early end to see.
     static constexpr bool kOnlyChanging = true;
 
-    // The walk of x to term n from the sum s of the terms before its first
-    // block, watching the tolerances e and reduced_e.
-    WalkBlocks(NTermWalk& walk, double x, std::int32_t n, double s, double e, double reduced_e)
-        : walk_(walk), powers_(x), s1_(s), end_(x), watch_(walk, e, reduced_e), n_(n)
+    // The walk of x taken on from where it stopped (walk_start() before its
+    // first term) to term n, watching the tolerances e and reduced_e; it
+    // ends there, or settled before.
+    WalkBlocks(NTermWalk& walk, double x, std::int32_t n, double e, double reduced_e)
+        : walk_(walk), powers_(x), s1_(walk.resume.sum), end_(x, walk.last_unchanged), watch_(walk, e, reduced_e),
+          n_(n)
     {
     }
 
@@ -55,7 +57,7 @@ public:
         for (int j = 0; j < kBlockSize; ++j) {
             const auto k = static_cast<std::int32_t>(i + j);
             if (walk_step<Product>(s1_, end_, watch_, t.quotient[j], t.power[j], k, t.divisor[j], n_)) {
-                end_walk(walk_, s1_, powers_.step(), t.power[j], k);
+                end_walk(walk_, s1_, powers_.step(), t.power[j], k, end_);
                 return true;
             }
         }

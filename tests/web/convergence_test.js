@@ -1,0 +1,239 @@
+// The picture of the sums under the page's console, in headless chromium:
+// its samples are the program's own sums, by increasing count to the largest
+// count reported; they come during a long run, in the walk and in the
+// tolerance loops, and stop with the stop button; the markers stand at the
+// report's counts; x = 0 draws on the floor; the exports are an SVG and a
+// PNG; nothing is asked of the network and nothing logs an error.
+//
+//   LNSERIES_PAGE=build/web/lnseries.html node tests/web/convergence_test.js
+'use strict';
+const {test, before, after} = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const {launchChromium} = require('./browser');
+
+const PAGE_NAME = 'lnseries.html';
+let browser;
+let closeBrowser;
+let folder;
+const seen = {requests: [], problems: []};
+
+before(async () => {
+  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-plot-'));
+  fs.copyFileSync(process.env.LNSERIES_PAGE, path.join(folder, PAGE_NAME));
+  ({browser, close: closeBrowser} = await launchChromium());
+});
+
+after(async () => {
+  if (closeBrowser) await closeBrowser();
+  fs.rmSync(folder, {recursive: true, force: true});
+});
+
+async function open(width = 800) {
+  const page = await browser.newPage();
+  await page.setViewport({width, height: 900});
+  page.on('request', (request) => seen.requests.push(request.url()));
+  const note = (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
+  };
+  page.on('console', note);
+  page.on('workercreated', (worker) => worker.on('console', note));
+  page.on('pageerror', (error) => seen.problems.push(String(error)));
+  await page.goto('file://' + path.join(folder, PAGE_NAME));
+  return page;
+}
+
+// Runs through the hook: the report as text (CP1251 decoded) and what the
+// picture got.
+function runAll(page, inputs) {
+  return page.evaluate(async (inputs) => {
+    const results = [];
+    for (const input of inputs) {
+      const r = await window.lnseries.run(new TextEncoder().encode(input));
+      results.push({report: new TextDecoder('windows-1251').decode(r.stdout), status: r.status, drawn: r.drawn});
+    }
+    return results;
+  }, inputs);
+}
+
+// The sum lines of a report: [{sum, count, deviation}] for s1, s2, s3.
+function sumLines(report) {
+  return Array.from(report.matchAll(/: +(-?\d+\.\d+) слагаемых: +(\d+) \|s-s\d\| = +(\S+)\r\n/g),
+    (m) => ({sum: m[1], count: Number(m[2]), deviation: m[3]}));
+}
+
+const input = (x, n, e) => `${x}\n${n}\n${e}\n\n`;
+
+test('the samples are the sums of runs with that many terms, by increasing count to the largest reported',
+  {timeout: 120000}, async () => {
+    const page = await open();
+    const runs = [['0.5', 5, '0.001'], ['-0.9', 3000, '1e-9'], ['0.9999', 100000, '1e-6'],
+                  ['0.5', 100000, '1e-300'], ['0.99', 1, '0.5']];
+    const results = await runAll(page, runs.map((r) => input(...r)));
+    for (const [i, r] of results.entries()) {
+      const what = runs[i].join(' ');
+      assert.equal(r.status, 0, what);
+      const lines = sumLines(r.report);
+      assert.equal(lines.length, 3, what);
+      const {samples, counts} = r.drawn;
+      assert.deepEqual(counts, lines.map((l, j) => ({sum: j + 1, count: l.count})), what);
+      assert.equal(r.drawn.run.n, runs[i][1]);
+      const order = samples.map((s) => s.count);
+      assert.ok(order.every((k, j) => j === 0 || order[j - 1] < k), `${what}: increasing`);
+      assert.equal(order[order.length - 1], Math.max(...lines.map((l) => l.count)), what);
+      for (const l of lines) {
+        if (l.count > 0) assert.ok(order.includes(l.count), `${what}: a sample at ${l.count}`);
+      }
+      // Samples against the s1 line of the run of the same x with N = k.
+      const picked = [0, Math.floor(samples.length / 2), samples.length - 1].map((j) => samples[j]);
+      const own = await runAll(page, picked.map((s) => input(runs[i][0], s.count, '0.5')));
+      picked.forEach((s, j) => {
+        const line = sumLines(own[j].report)[0];
+        assert.deepEqual({sum: s.sum, deviation: s.deviation}, {sum: line.sum, deviation: line.deviation},
+          `${what}: sample at ${s.count}`);
+      });
+    }
+    // 0.5 settles early: the samples say so, and stay flat to N.
+    const settled = results[3].drawn.samples.filter((s) => s.settled);
+    assert.ok(settled.length > 10);
+    assert.ok(settled.every((s) => s.sum === settled[0].sum && s.deviation === settled[0].deviation));
+    assert.equal(settled[settled.length - 1].count, 100000);
+    // No samples when asked for none.
+    const quiet = await page.evaluate(async () =>
+      (await window.lnseries.run(new TextEncoder().encode('0.5\n5\n0.001\n\n'), {samples: false})).drawn);
+    assert.equal(quiet, null);
+    await page.close();
+  });
+
+// The picture's state as the page shows it.
+const shown = (page) => page.evaluate(() => {
+  const svg = document.querySelector('#convergence-figure svg');
+  return {
+    screen: document.getElementById('screen').textContent,
+    rows: document.querySelectorAll('#convergence-table tbody tr').length,
+    progress: document.getElementById('convergence-progress').textContent,
+    svg: svg ? svg.outerHTML : '',
+  };
+});
+
+async function typeRun(page, x, n, e) {
+  for (const line of [x, n, e]) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  }
+}
+
+test('samples come during a long run, in the walk and in the tolerance loops, and stop with the run',
+  {timeout: 120000}, async () => {
+    const page = await open(320);
+    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+    await typeRun(page, '0.9999999999', '100000000', '5e-9');
+    // Updates seen before each line of the report: the walk's before s1's
+    // line, s2's loop's before s2's, s3's loop's until the stop.
+    const updates = {walk: new Set(), tolerance: new Set(), continued: new Set()};
+    const started = Date.now();
+    for (;;) {
+      const now = await shown(page);
+      const stage = now.screen.includes('С учетом Е:') ? 'continued' :
+        now.screen.includes('Для N:') ? 'tolerance' : 'walk';
+      if (now.rows > 0) updates[stage].add(now.rows);
+      if (stage === 'continued' && updates.continued.size >= 2) break;
+      assert.ok(Date.now() - started < 90000, `updates ${JSON.stringify(Object.values(updates).map((u) => u.size))}`);
+      await new Promise((resolve) => setTimeout(resolve, 15));
+    }
+    assert.ok(updates.walk.size >= 2, `walk: ${[...updates.walk]}`);
+    assert.ok(updates.tolerance.size >= 2, `s2's loop: ${[...updates.tolerance]}`);
+    assert.match((await shown(page)).progress, /^Идёт продолжение для E\/10: k = [\d\s]+, [\d,]+ с\.$/);
+    await page.click('#stop');
+    const stopped = await shown(page);
+    await new Promise((resolve) => setTimeout(resolve, 800));
+    const later = await shown(page);
+    assert.equal(later.rows, stopped.rows);
+    assert.equal(later.svg, stopped.svg);
+    assert.match(later.progress, /^Остановлено на k = [\d\s]+, через [\d,]+ с\.$/);
+    // Readable at 320 pixels: nothing wider than the screen.
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth <= 320));
+    await page.close();
+  });
+
+// The marks of a finished run, and the deviation's path.
+const picture = (page) => page.evaluate(() => {
+  const svg = document.querySelector('#convergence-figure svg');
+  const left = Number(svg.dataset.left);
+  const width = Number(svg.dataset.width);
+  const logMax = Number(svg.dataset.logMax);
+  const marks = Array.from(svg.querySelectorAll('.marker'), (m) => {
+    const x = m.tagName === 'circle' ? Number(m.getAttribute('cx')) :
+      m.tagName === 'rect' ? Number(m.getAttribute('x')) + 4.5 : Number(/^M([\d.]+)/.exec(m.getAttribute('d'))[1]);
+    return {sum: Number(m.dataset.sum), count: Number(m.dataset.count), x};
+  });
+  const at = (count) => left + width * Math.log10(Math.max(1, count)) / logMax;
+  return {
+    marks: marks.map((m) => Object.assign(m, {expected: at(m.count)})),
+    deviation: svg.getElementById('convergence-deviation').getAttribute('d'),
+    bottom: Number(svg.dataset.bottom),
+    explain: svg.querySelector('desc').textContent,
+  };
+});
+
+async function finishedRun(page, x, n, e) {
+  await typeRun(page, x, n, e);
+  await page.waitForFunction(() => /^Готово/.test(document.getElementById('convergence-progress').textContent),
+    {timeout: 30000, polling: 20});
+  return sumLines((await shown(page)).screen.replace(/\n/g, '\r\n'));
+}
+
+test('the markers stand at the report\'s counts; x = 0 draws on the floor; the exports are SVG and PNG',
+  {timeout: 120000}, async () => {
+    const page = await open();
+    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+    const lines = await finishedRun(page, '-0.9', '300', '1e-6');
+    const drawn = await picture(page);
+    assert.deepEqual(drawn.marks.map((m) => [m.sum, m.count]), lines.map((l, j) => [j + 1, l.count]));
+    for (const m of drawn.marks) assert.ok(Math.abs(m.x - m.expected) < 0.2, JSON.stringify(m));
+
+    // The exports, downloaded as a user would save them.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-downloads-'));
+    const session = await browser.target().createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    const saved = async (button, name) => {
+      await page.click(button);
+      const file = path.join(downloads, name);
+      for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+      await new Promise((r) => setTimeout(r, 100));
+      return fs.readFileSync(file);
+    };
+    const svg = (await saved('#convergence-svg', 'lnseries.svg')).toString('utf8');
+    const parsed = await page.evaluate((text) => {
+      const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
+      return {root: doc.documentElement.localName, errors: doc.getElementsByTagName('parsererror').length,
+              markers: doc.querySelectorAll('.marker').length};
+    }, svg);
+    assert.deepEqual(parsed, {root: 'svg', errors: 0, markers: 3});
+    const png = await saved('#convergence-png', 'lnseries.png');
+    assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]);
+    assert.equal(png.readUInt32BE(16), 1920); // twice the 960 pixels of the SVG
+    fs.rmSync(downloads, {recursive: true, force: true});
+
+    // x = 0: every sum is exact, the deviation zero: one unbroken path on
+    // the floor, said in words.
+    await page.click('#restart');
+    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+    await finishedRun(page, '0', '7', '0.5');
+    const zero = await picture(page);
+    const points = Array.from(zero.deviation.matchAll(/([ML])([\d.]+) ([\d.]+)/g), (m) => [m[1], Number(m[3])]);
+    assert.equal(points.length, 7);
+    assert.equal(points.filter(([command]) => command === 'M').length, 1);
+    assert.ok(!/NaN|Infinity/.test(zero.deviation), zero.deviation);
+    assert.ok(points.every(([, py]) => Math.abs(py - zero.bottom) < 0.2), zero.deviation);
+    assert.match(zero.explain, /равное нулю/);
+    await page.close();
+  });
+
+// Last: what every page before asked for.
+test('no request leaves the machine, and the pages log no error', () => {
+  assert.deepEqual(seen.requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
+  assert.deepEqual(seen.problems, []);
+});
