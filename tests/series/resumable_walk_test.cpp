@@ -46,9 +46,13 @@ std::vector<Form> forms()
         {"split", fast::split::resume_n_term_walk, fast::split::continue_tolerance_sum_to, false},
         {"reference", reference_resume, reference::continue_tolerance_sum_to, true},
     };
-    // The fused form is exact everywhere; slow where std::fma is a call.
-    all.push_back({"fused", fast::fused::resume_n_term_walk, fast::fused::continue_tolerance_sum_to,
-                   !processor::kFastFma});
+    // The fused form is exact everywhere; slow where std::fma is a call. On
+    // x86 it is built for AVX2 and fused multiply-add, and runs only where
+    // the processor has them.
+    if (!processor::kX86 || processor::has_avx2_fma()) {
+        all.push_back({"fused", fast::fused::resume_n_term_walk, fast::fused::continue_tolerance_sum_to,
+                       !processor::kFastFma});
+    }
 #if defined(LNSERIES_X86)
     if (processor::has_avx2_fma()) {
         all.push_back({"four-term", fast::four_term::resume_n_term_walk, fast::four_term::continue_tolerance_sum_to,
