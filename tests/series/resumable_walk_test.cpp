@@ -8,6 +8,7 @@
 #include "series/fast/fast_loops.h"
 #include "series/extended_steps.h"
 #include "series/reference_loops.h"
+#include "series/reference_outcomes.h"
 #include "series/series.h"
 #include "series/term_index.h"
 
@@ -156,23 +157,8 @@ void expect_walk_in_steps(const Form& form, double x, std::int32_t n, double e, 
     }
 }
 
-struct Outcome {
-    bool faulted = false;
-    Fault fault = Fault::overflow;
-    ToleranceState state{};
-};
-
-Outcome outcome(const std::function<ToleranceState()>& loop)
-{
-    Outcome o;
-    try {
-        o.state = loop();
-    } catch (const NumericFault& f) {
-        o.faulted = true;
-        o.fault = f.fault;
-    }
-    return o;
-}
+using test::Outcome;
+using test::outcome;
 
 // The loop from `from` in steps at the stops against the loop at once.
 void expect_loop_in_steps(const Form& form, double x, double e, ToleranceState from, std::vector<std::int64_t> around,
