@@ -3,7 +3,7 @@
 // series.h must give the same bits, and the tests compare the two.
 #pragma once
 
-#include "series/series.h"
+#include "series/sum_state.h"
 
 #include <cstdint>
 

@@ -2,6 +2,7 @@
 
 #include "extended/extended.h"
 #include "extended/processor.h"
+#include "series/dispatch.h"
 #include "series/extended_steps.h"
 #include "series/fast/fast_loops.h"
 #include "series/reference_loops.h"
@@ -14,92 +15,125 @@ namespace {
 // 32-bit x86), the reference loops run instead.
 constexpr bool kFastLoops = processor::kBinary64Arithmetic;
 
-// x86 processors with AVX2 and fused multiply-add run the loops that go four
-// terms at a time, and so does WebAssembly in the module built for SIMD128;
-// other processors one term at a time, with fused multiply-adds where they
-// are one instruction.
-NTermWalk fast_n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, double reduced_e)
 {
+    switch (form) {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::four_term: return fast::four_term::n_term_walk(x, n, e, reduced_e);
 #elif defined(LNSERIES_WASM)
-    return fast::module_form::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::simd128: return fast::module_form::n_term_walk(x, n, e, reduced_e);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::n_term_walk(x, n, e, reduced_e);
-    return fast::split::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::fused: return fast::fused::n_term_walk(x, n, e, reduced_e);
+    default: return fast::split::n_term_walk(x, n, e, reduced_e);
+    }
 }
 
-NTermWalk fast_resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
+NTermWalk fast_resume_n_term_walk(LoopForm form, double x, const NTermWalk& walk, std::int32_t last, double e,
+                                   double reduced_e)
 {
+    switch (form) {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
+    case LoopForm::four_term: return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
 #elif defined(LNSERIES_WASM)
-    return fast::module_form::resume_n_term_walk(x, walk, last, e, reduced_e);
+    case LoopForm::simd128: return fast::module_form::resume_n_term_walk(x, walk, last, e, reduced_e);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
-    return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
+    case LoopForm::fused: return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
+    default: return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
+    }
 }
 
-ToleranceState fast_continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+ToleranceState fast_continue_tolerance_sum_to(LoopForm form, double x, double e, ToleranceState from,
+                                              std::int32_t last)
 {
+    switch (form) {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
+    case LoopForm::four_term: return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
 #elif defined(LNSERIES_WASM)
-    return fast::module_form::continue_tolerance_sum_to(x, e, from, last);
+    case LoopForm::simd128: return fast::module_form::continue_tolerance_sum_to(x, e, from, last);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::continue_tolerance_sum_to(x, e, from, last);
-    return fast::split::continue_tolerance_sum_to(x, e, from, last);
+    case LoopForm::fused: return fast::fused::continue_tolerance_sum_to(x, e, from, last);
+    default: return fast::split::continue_tolerance_sum_to(x, e, from, last);
+    }
 }
 
-ToleranceState fast_continue_tolerance_sum(double x, double e, ToleranceState from)
+ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, ToleranceState from)
 {
+    switch (form) {
 #if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) return fast::four_term::continue_tolerance_sum(x, e, from);
+    case LoopForm::four_term: return fast::four_term::continue_tolerance_sum(x, e, from);
 #elif defined(LNSERIES_WASM)
-    return fast::module_form::continue_tolerance_sum(x, e, from);
+    case LoopForm::simd128: return fast::module_form::continue_tolerance_sum(x, e, from);
 #endif
-    if constexpr (processor::kFastFma) return fast::fused::continue_tolerance_sum(x, e, from);
-    return fast::split::continue_tolerance_sum(x, e, from);
+    case LoopForm::fused: return fast::fused::continue_tolerance_sum(x, e, from);
+    default: return fast::split::continue_tolerance_sum(x, e, from);
+    }
 }
 
 } // namespace
+
+const char* loop_form_name(LoopForm form)
+{
+    switch (form) {
+    case LoopForm::reference: return "reference";
+    case LoopForm::split: return "split";
+    case LoopForm::fused: return "fused";
+    case LoopForm::four_term: return "four_term";
+    case LoopForm::simd128: return "simd128";
+    }
+    return "?";
+}
+
+// x86 processors with AVX2 and fused multiply-add run the loops that go four
+// terms at a time; other processors one term at a time, with fused
+// multiply-adds where they are one instruction in every build for the
+// processor. In WebAssembly each module links its form (fast_loops.h): the
+// SIMD128 loops in the SIMD128 module, the split form in the scalar one.
+LoopForm dispatched_form()
+{
+    if (!kFastLoops) return LoopForm::reference;
+#if defined(LNSERIES_WASM)
+    return fast::module_form::form();
+#endif
+    if (processor::kX86 && processor::has_avx2_fma()) return LoopForm::four_term;
+    if (processor::kFastFma) return LoopForm::fused;
+    return LoopForm::split;
+}
 
 double reference_value(double x)
 {
     return ln2_times_log2(Extended::from_int32(1) + step::widen(x)).store();
 }
 
-NTermWalk walk_start(double x)
-{
-    return NTermWalk{0.0, 0, {}, false, ToleranceState{0.0, x, 1}, false, false, -1.0};
-}
-
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     if (n <= 0) return walk_start(x);
-    if (!kFastLoops) return reference::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
-    return fast_n_term_walk(x, n, e, reduced_e);
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
+    return fast_n_term_walk(form, x, n, e, reduced_e);
 }
 
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
 {
     if (walk.settled || walk.at_last_index || walk.resume.k > last) return walk;
-    if (!kFastLoops) return reference::resume_n_term_walk(x, walk, last, e, reduced_e);
-    return fast_resume_n_term_walk(x, walk, last, e, reduced_e);
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::resume_n_term_walk(x, walk, last, e, reduced_e);
+    return fast_resume_n_term_walk(form, x, walk, last, e, reduced_e);
 }
 
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
 {
-    if (!kFastLoops) return reference::continue_tolerance_sum_to(x, e, from, last);
-    return fast_continue_tolerance_sum_to(x, e, from, last);
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::continue_tolerance_sum_to(x, e, from, last);
+    return fast_continue_tolerance_sum_to(form, x, e, from, last);
 }
 
 double n_term_sum(double x, std::int32_t n) { return n_term_walk(x, n, kNoTolerance, kNoTolerance).s1; }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from)
 {
-    if (!kFastLoops) return reference::continue_tolerance_sum(x, e, from);
-    return fast_continue_tolerance_sum(x, e, from);
+    const LoopForm form = dispatched_form();
+    if (form == LoopForm::reference) return reference::continue_tolerance_sum(x, e, from);
+    return fast_continue_tolerance_sum(form, x, e, from);
 }
 
 ToleranceState tolerance_sum(double x, double e)

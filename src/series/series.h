@@ -7,6 +7,8 @@
 // decide a step; they allocate nothing.
 #pragma once
 
+#include "series/sum_state.h"
+
 #include <cstdint>
 
 namespace lnseries {
@@ -16,14 +18,6 @@ double reference_value(double x);
 
 // s1: the first n terms, n > 0.
 double n_term_sum(double x, std::int32_t n);
-
-// The state a tolerance loop leaves: `a` is the stored signed power of the
-// first term not added and `k` its number, so k - 1 terms are in `sum`.
-struct ToleranceState {
-    double sum;
-    double a;
-    std::int32_t k;
-};
 
 // s2: terms taken while |a / k| > e, starting from the first term.
 ToleranceState tolerance_sum(double x, double e);
@@ -36,47 +30,17 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 // E / 10, formed in extended precision and stored.
 double reduced_tolerance(double e);
 
-// What a walk of the N-term sum finds on its way when it also makes the
-// tests of the tolerance loops at each of its terms: the first term not
-// above e ends s2, and the first from there not above the reduced tolerance
-// (that term again, first) ends s3.
-struct NTermWalk {
-    double s1;
-    int ends_found;         // 0, 1 (s2's end) or 2 (the ends of s2 and s3)
-    ToleranceState ends[2]; // the states in which s2 and s3 ended
-    // The state after the walk's last term, every term of which exceeded the
-    // tolerance of the end not yet found: where a tolerance loop takes on
-    // from. Unless that last term was at the last index: a tolerance loop
-    // from here would pass it.
-    bool at_last_index;
-    ToleranceState resume;
-    // The sum stopped changing: no term after the walk's last (resume.k - 1)
-    // changes s1, and the walk ended there, before the index it was to reach.
-    bool settled;
-    // The walk's last term left s1 unchanged: for x > 0 a second such term
-    // in a row settles the sum (what a resumed walk needs to know).
-    bool last_unchanged;
-    // The stored power of the walk's last term (-1 before the first): a
-    // resumed walk forms the next from it, as the walk at once does.
-    double last_power;
-};
-
-// A tolerance below the magnitude of every term: a walk that watches it
-// finds no end.
-inline constexpr double kNoTolerance = -1.0;
-
 // The first n terms, n > 0, with the tests of the tolerance loops for e and
 // then reduced_e on the way (kNoTolerance for none).
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 
-// The same walk in steps. walk_start is the walk before its first term;
+// The same walk in steps, from walk_start (sum_state.h) before its first term:
 // resume_n_term_walk takes a walk on from where it stopped (resume.k) to the
 // term `last`, or to where the sum settles before it, with the same e and
 // reduced_e throughout. A walk settled, or at the last index, stays as it is.
 // Resumed at increasing indices up to n, it gives n_term_walk(x, n, e,
 // reduced_e) bit for bit, the ends found on the way and the early end
 // included.
-NTermWalk walk_start(double x);
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 
 // continue_tolerance_sum stopped at an index: the terms from `from` to the

@@ -8,6 +8,7 @@
 #include "series/fast/fast_loops.h"
 #include "series/extended_steps.h"
 #include "series/reference_loops.h"
+#include "series/reference_outcomes.h"
 #include "series/series.h"
 #include "series/term_index.h"
 
@@ -46,9 +47,13 @@ std::vector<Form> forms()
         {"split", fast::split::resume_n_term_walk, fast::split::continue_tolerance_sum_to, false},
         {"reference", reference_resume, reference::continue_tolerance_sum_to, true},
     };
-    // The fused form is exact everywhere; slow where std::fma is a call.
-    all.push_back({"fused", fast::fused::resume_n_term_walk, fast::fused::continue_tolerance_sum_to,
-                   !processor::kFastFma});
+    // The fused form is exact everywhere; slow where std::fma is a call. On
+    // x86 it is built for AVX2 and fused multiply-add, and runs only where
+    // the processor has them.
+    if (!processor::kX86 || processor::has_avx2_fma()) {
+        all.push_back({"fused", fast::fused::resume_n_term_walk, fast::fused::continue_tolerance_sum_to,
+                       !processor::kFastFma});
+    }
 #if defined(LNSERIES_X86)
     if (processor::has_avx2_fma()) {
         all.push_back({"four-term", fast::four_term::resume_n_term_walk, fast::four_term::continue_tolerance_sum_to,
@@ -154,23 +159,8 @@ void expect_walk_in_steps(const Form& form, double x, std::int32_t n, double e, 
     }
 }
 
-struct Outcome {
-    bool faulted = false;
-    Fault fault = Fault::overflow;
-    ToleranceState state{};
-};
-
-Outcome outcome(const std::function<ToleranceState()>& loop)
-{
-    Outcome o;
-    try {
-        o.state = loop();
-    } catch (const NumericFault& f) {
-        o.faulted = true;
-        o.fault = f.fault;
-    }
-    return o;
-}
+using test::Outcome;
+using test::outcome;
 
 // The loop from `from` in steps at the stops against the loop at once.
 void expect_loop_in_steps(const Form& form, double x, double e, ToleranceState from, std::vector<std::int64_t> around,

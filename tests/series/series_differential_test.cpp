@@ -1,16 +1,19 @@
-// The fast series loops against the reference loops, bit for bit: the sums,
-// the powers and term counts the tolerance loops leave, and their faults.
-// Set LNSERIES_LONG_DIFFERENTIAL=1 for the long comparison (about
-// 1.7 * 10^10 terms, two minutes on four threads); it is skipped otherwise.
+// The fast series loops against the reference loops, bit for bit, in each
+// fast form by name: the sums, the powers and term counts the tolerance
+// loops leave, and their faults. Set LNSERIES_LONG_DIFFERENTIAL=1 for the
+// long comparison (about 1.7 * 10^10 terms, two minutes on four threads for
+// the first form, whose reference outcomes the others reuse); it is skipped
+// otherwise.
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment.h"
 #include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
 #include "extended/processor.h"
-#include "series/series.h"
-#include "series/reference_loops.h"
-#include "series/fast/fast_loops.h"
+#include "series/dispatch.h"
 #include "series/extended_steps.h"
+#include "series/fast/fast_loops.h"
+#include "series/reference_outcomes.h"
+#include "series/series.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <system_error>
@@ -36,41 +40,9 @@ constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 
 using test::bits;
 
-// What a loop gave: its state, or the fault it raised.
-struct Outcome {
-    bool faulted = false;
-    Fault fault = Fault::overflow;
-    ToleranceState state{};
-
-    bool operator==(const Outcome& o) const
-    {
-        if (faulted || o.faulted) return faulted == o.faulted && fault == o.fault;
-        return bits(state.sum) == bits(o.state.sum) && bits(state.a) == bits(o.state.a) &&
-               state.k == o.state.k;
-    }
-};
-
-std::string describe(const Outcome& o)
-{
-    char text[128];
-    if (o.faulted)
-        std::snprintf(text, sizeof text, "fault %d", static_cast<int>(o.fault));
-    else
-        std::snprintf(text, sizeof text, "sum %a, a %a, k %d", o.state.sum, o.state.a, o.state.k);
-    return text;
-}
-
-Outcome outcome(const std::function<ToleranceState()>& loop)
-{
-    Outcome o;
-    try {
-        o.state = loop();
-    } catch (const NumericFault& f) {
-        o.faulted = true;
-        o.fault = f.fault;
-    }
-    return o;
-}
+using test::describe;
+using test::outcome;
+using test::Outcome;
 
 std::string label(double x, double e)
 {
@@ -79,119 +51,49 @@ std::string label(double x, double e)
     return text;
 }
 
-// The fast forms: the one this processor runs (four terms at a time on
-// processors with AVX2 and fused multiply-add), the split form that the
-// others run, and in WebAssembly the SIMD128 loops of the page's SIMD128
-// module (the dispatched form there).
+// A fast form of the loops, tested by name (the instance's name), and why
+// this processor or build cannot run it (nullptr when it can).
 struct Form {
-    const char* name;
+    LoopForm form;
     NTermWalk (*n_term_walk)(double, std::int32_t, double, double);
     ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
+    const char* (*why_not_here)();
 };
+
+const char* runs_anywhere() { return nullptr; }
+
+#if defined(LNSERIES_X86)
+// The four-term loops, and on x86 the fused ones, are built for AVX2 and
+// fused multiply-add.
+const char* without_avx2_fma()
+{
+    return processor::has_avx2_fma() ? nullptr : "this processor has no AVX2 and fused multiply-add";
+}
+#endif
+
+const char* fused_why_not_here()
+{
+#if defined(LNSERIES_X86)
+    return without_avx2_fma();
+#else
+    return processor::kFastFma ? nullptr : "std::fma is no single instruction in this build";
+#endif
+}
+
 const Form kForms[] = {
-    {"dispatched", lnseries::n_term_walk, lnseries::continue_tolerance_sum},
-    {"split", fast::split::n_term_walk, fast::split::continue_tolerance_sum},
+    {LoopForm::split, fast::split::n_term_walk, fast::split::continue_tolerance_sum, runs_anywhere},
+    {LoopForm::fused, fast::fused::n_term_walk, fast::fused::continue_tolerance_sum, fused_why_not_here},
+#if defined(LNSERIES_X86)
+    {LoopForm::four_term, fast::four_term::n_term_walk, fast::four_term::continue_tolerance_sum, without_avx2_fma},
+#else
+    {LoopForm::four_term, nullptr, nullptr, [] { return "the four-term loops are built for x86 only"; }},
+#endif
 #if defined(LNSERIES_WASM)
-    {"simd128", fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum},
+    {LoopForm::simd128, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
+#else
+    {LoopForm::simd128, nullptr, nullptr, [] { return "the SIMD128 loops are built for the page only"; }},
 #endif
 };
-
-void expect_same_n_term_sum(double x, std::int32_t n)
-{
-    const double reference = reference::n_term_sum(x, n);
-    for (const Form& form : kForms) {
-        const double fast = form.n_term_walk(x, n, kNoTolerance, kNoTolerance).s1;
-        EXPECT_EQ(bits(fast), bits(reference)) << form.name << ", x = " << std::hexfloat << x << ", N = " << n
-                                               << ": " << fast << " vs " << reference;
-    }
-}
-
-// Returns the reference's outcome.
-Outcome expect_same_continuation(double x, double e, ToleranceState from)
-{
-    const Outcome reference = outcome([&] { return reference::continue_tolerance_sum(x, e, from); });
-    for (const Form& form : kForms) {
-        const Outcome fast = outcome([&] { return form.continue_tolerance_sum(x, e, from); });
-        EXPECT_TRUE(fast == reference) << form.name << ", " << label(x, e) << ", from k = " << from.k << ": "
-                                       << describe(fast) << " vs " << describe(reference);
-    }
-    return reference;
-}
-
-// The number of terms a reference loop from term k went through.
-double terms_from(std::int32_t k, const Outcome& reference)
-{
-    return reference.faulted ? static_cast<double>(kLastIndex) - k + 1 : static_cast<double>(reference.state.k) - k;
-}
-
-// Both tolerance sums of a run: E, then the reduced E / 10 from where the
-// reference's first sum ended. Returns the number of terms the reference
-// loops went through.
-double expect_same_tolerance_sums(double x, double e)
-{
-    const Outcome reference = expect_same_continuation(x, e, ToleranceState{0.0, x, 1});
-    const Outcome fast = outcome([&] { return tolerance_sum(x, e); });
-    EXPECT_TRUE(fast == reference) << label(x, e) << ": " << describe(fast) << " vs " << describe(reference);
-    if (reference.faulted) return terms_from(1, reference);
-    const Outcome continued = expect_same_continuation(x, reduced_tolerance(e), reference.state);
-    return terms_from(1, reference) + terms_from(reference.state.k, continued);
-}
-
-// The three sums of a run from one walk against the reference loops one
-// after the other: the dispatched form through SeriesSums, in the run's
-// order; and each form's walk on its own, the ends it found within it (where
-// the reference ends at or before the walk's last term) and the state after
-// it (a tolerance loop from there ends as the reference does). reference_n
-// stands for n in the reference's N-term sum where the walk ends early and
-// n is too large for the reference (the same s1). Returns the number of
-// terms the reference loops went through.
-double expect_same_sums(double x, std::int32_t n, double e, std::int32_t reference_n = 0)
-{
-    const std::string where = label(x, e) + ", N = " + std::to_string(n);
-    const double s1 = reference::n_term_sum(x, reference_n > 0 ? reference_n : n);
-    const double reduced_e = reduced_tolerance(e);
-    const Outcome s2 = outcome([&] { return reference::tolerance_sum(x, e); });
-    Outcome s3;
-    s3.faulted = true; // s2's fault stops the run before s3
-    if (!s2.faulted) s3 = outcome([&] { return reference::continue_tolerance_sum(x, reduced_e, s2.state); });
-
-    SeriesSums sums(x, n, e);
-    EXPECT_EQ(bits(sums.n_term_sum()), bits(s1)) << where;
-    const Outcome run_s2 = outcome([&] { return sums.tolerance_sum(); });
-    EXPECT_TRUE(run_s2 == s2) << where << ": s2 " << describe(run_s2) << " vs " << describe(s2);
-    if (!s2.faulted) {
-        const Outcome run_s3 = outcome([&] { return sums.continued_sum(); });
-        EXPECT_TRUE(run_s3 == s3) << where << ": s3 " << describe(run_s3) << " vs " << describe(s3);
-    }
-
-    for (const Form& form : kForms) {
-        const NTermWalk walk = form.n_term_walk(x, n, e, reduced_e);
-        EXPECT_EQ(bits(walk.s1), bits(s1)) << form.name << ", " << where;
-        const std::int32_t last = walk.at_last_index ? kLastIndex : walk.resume.k - 1;
-        const Outcome* const ends[2] = {&s2, &s3};
-        int within = 0;
-        while (within < 2 && !ends[within]->faulted && ends[within]->state.k <= last) ++within;
-        EXPECT_EQ(walk.ends_found, within) << form.name << ", " << where << ", walk to " << last;
-        for (int j = 0; j < std::min(within, walk.ends_found); ++j) {
-            Outcome found;
-            found.state = walk.ends[j];
-            EXPECT_TRUE(found == *ends[j]) << form.name << ", " << where << ", end " << j << ": " << describe(found)
-                                           << " vs " << describe(*ends[j]);
-        }
-        if (within == 2 || walk.ends_found != within) continue;
-        if (walk.at_last_index) {
-            EXPECT_TRUE(ends[within]->faulted) << form.name << ", " << where;
-            continue;
-        }
-        const double open_e = within == 0 ? e : reduced_e;
-        const Outcome rest = outcome([&] { return form.continue_tolerance_sum(x, open_e, walk.resume); });
-        EXPECT_TRUE(rest == *ends[within]) << form.name << ", " << where << ", from the walk's end: "
-                                           << describe(rest) << " vs " << describe(*ends[within]);
-    }
-    const double s2_terms = s2.faulted ? kLastIndex : s2.state.k - 1;
-    const double s3_terms = s2.faulted ? 0 : s3.faulted ? kLastIndex - s2_terms : s3.state.k - s2.state.k;
-    return (reference_n > 0 ? reference_n : n) + s2_terms + s3_terms;
-}
 
 // The first tolerance at which the tolerance sum for x takes about `terms`
 // terms, from a binary64 model of the powers (good enough to size a case).
@@ -202,19 +104,156 @@ double tolerance_for_terms(double x, int terms)
     return std::fabs(a) / terms;
 }
 
-class SeriesDifferentialTest : public test::WithNumericEnvironment {
+// Each test runs once for each form (its instance's name), against the
+// reference loops' outcomes, which the forms share (ReferenceOutcomes).
+// The form the dispatch picks is run through the program's own entry points
+// (series.h), which are tested with it.
+class SeriesDifferentialTest : public test::WithNumericEnvironment, public ::testing::WithParamInterface<Form> {
 protected:
+    void SetUp() override
+    {
+        if (const char* why = GetParam().why_not_here()) GTEST_SKIP() << loop_form_name(GetParam().form) << ": " << why;
+        test::WithNumericEnvironment::SetUp();
+        dispatched_ = GetParam().form == dispatched_form();
+        // The test's name without the form's: the same for every form.
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string name = info->name();
+        const std::string suite = info->test_suite_name();
+        reference_ = std::make_unique<test::ReferenceOutcomes>(suite.substr(suite.find('/') + 1) + "." +
+                                                               name.substr(0, name.find('/')));
+    }
+
+    void TearDown() override { reference_.reset(); }
+
+    const char* name() const { return loop_form_name(GetParam().form); }
+    test::ReferenceOutcomes& reference() { return *reference_; }
+    // This form is the one the dispatch picks.
+    bool dispatched() const { return dispatched_; }
+
+    NTermWalk walk(double x, std::int32_t n, double e, double reduced_e) const
+    {
+        return dispatched_ ? lnseries::n_term_walk(x, n, e, reduced_e) : GetParam().n_term_walk(x, n, e, reduced_e);
+    }
+    double form_n_term_sum(double x, std::int32_t n) const { return walk(x, n, kNoTolerance, kNoTolerance).s1; }
+    ToleranceState continuation(double x, double e, ToleranceState from) const
+    {
+        return dispatched_ ? lnseries::continue_tolerance_sum(x, e, from)
+                           : GetParam().continue_tolerance_sum(x, e, from);
+    }
+
+    void expect_same_n_term_sum(double x, std::int32_t n)
+    {
+        const double expected = reference().n_term_sum(x, n);
+        const double fast = form_n_term_sum(x, n);
+        EXPECT_EQ(bits(fast), bits(expected))
+            << name() << ", x = " << std::hexfloat << x << ", N = " << n << ": " << fast << " vs " << expected;
+    }
+
+    // Returns the reference's outcome.
+    Outcome expect_same_continuation(double x, double e, ToleranceState from)
+    {
+        const Outcome expected = reference().continue_tolerance_sum(x, e, from);
+        const Outcome fast = outcome([&] { return continuation(x, e, from); });
+        EXPECT_TRUE(fast == expected) << name() << ", " << label(x, e) << ", from k = " << from.k << ": "
+                                      << describe(fast) << " vs " << describe(expected);
+        return expected;
+    }
+
+    // The number of terms a reference loop from term k went through.
+    static double terms_from(std::int32_t k, const Outcome& expected)
+    {
+        return expected.faulted ? static_cast<double>(kLastIndex) - k + 1 : static_cast<double>(expected.state.k) - k;
+    }
+
+    // Both tolerance sums of a run: E, then the reduced E / 10 from where the
+    // reference's first sum ended. Returns the number of terms the reference
+    // loops went through.
+    double expect_same_tolerance_sums(double x, double e)
+    {
+        const Outcome expected = expect_same_continuation(x, e, ToleranceState{0.0, x, 1});
+        if (dispatched()) {
+            const Outcome fast = outcome([&] { return tolerance_sum(x, e); });
+            EXPECT_TRUE(fast == expected) << label(x, e) << ": " << describe(fast) << " vs " << describe(expected);
+        }
+        if (expected.faulted) return terms_from(1, expected);
+        const Outcome continued = expect_same_continuation(x, reduced_tolerance(e), expected.state);
+        return terms_from(1, expected) + terms_from(expected.state.k, continued);
+    }
+
+    // The three sums of a run from one walk against the reference loops one
+    // after the other: the form's walk, the ends it found within it (where the
+    // reference ends at or before the walk's last term) and the state after
+    // it (a tolerance loop from there ends as the reference does); and for
+    // the dispatched form the sums through SeriesSums, in the run's order.
+    // reference_n stands for n in the reference's N-term sum where the walk
+    // ends early and n is too large for the reference (the same s1). Returns
+    // the number of terms the reference loops went through.
+    double expect_same_sums(double x, std::int32_t n, double e, std::int32_t reference_n = 0)
+    {
+        const std::string where = label(x, e) + ", N = " + std::to_string(n);
+        const double s1 = reference().n_term_sum(x, reference_n > 0 ? reference_n : n);
+        const double reduced_e = reduced_tolerance(e);
+        const Outcome s2 = reference().tolerance_sum(x, e);
+        Outcome s3;
+        s3.faulted = true; // s2's fault stops the run before s3
+        if (!s2.faulted) s3 = reference().continue_tolerance_sum(x, reduced_e, s2.state);
+
+        if (dispatched()) {
+            SeriesSums sums(x, n, e);
+            EXPECT_EQ(bits(sums.n_term_sum()), bits(s1)) << where;
+            const Outcome run_s2 = outcome([&] { return sums.tolerance_sum(); });
+            EXPECT_TRUE(run_s2 == s2) << where << ": s2 " << describe(run_s2) << " vs " << describe(s2);
+            if (!s2.faulted) {
+                const Outcome run_s3 = outcome([&] { return sums.continued_sum(); });
+                EXPECT_TRUE(run_s3 == s3) << where << ": s3 " << describe(run_s3) << " vs " << describe(s3);
+            }
+        }
+
+        const NTermWalk fast = walk(x, n, e, reduced_e);
+        EXPECT_EQ(bits(fast.s1), bits(s1)) << name() << ", " << where;
+        const std::int32_t last = fast.at_last_index ? kLastIndex : fast.resume.k - 1;
+        const Outcome* const ends[2] = {&s2, &s3};
+        int within = 0;
+        while (within < 2 && !ends[within]->faulted && ends[within]->state.k <= last) ++within;
+        EXPECT_EQ(fast.ends_found, within) << name() << ", " << where << ", walk to " << last;
+        for (int j = 0; j < std::min(within, fast.ends_found); ++j) {
+            Outcome found;
+            found.state = fast.ends[j];
+            EXPECT_TRUE(found == *ends[j])
+                << name() << ", " << where << ", end " << j << ": " << describe(found) << " vs " << describe(*ends[j]);
+        }
+        if (within < 2 && fast.ends_found == within) {
+            if (fast.at_last_index) {
+                EXPECT_TRUE(ends[within]->faulted) << name() << ", " << where;
+            } else {
+                const double open_e = within == 0 ? e : reduced_e;
+                const Outcome rest = outcome([&] { return continuation(x, open_e, fast.resume); });
+                EXPECT_TRUE(rest == *ends[within]) << name() << ", " << where << ", from the walk's end: "
+                                                   << describe(rest) << " vs " << describe(*ends[within]);
+            }
+        }
+        const double s2_terms = s2.faulted ? kLastIndex : s2.state.k - 1;
+        const double s3_terms = s2.faulted ? 0 : s3.faulted ? kLastIndex - s2_terms : s3.state.k - s2.state.k;
+        return (reference_n > 0 ? reference_n : n) + s2_terms + s3_terms;
+    }
+
     std::mt19937_64 random_{20261222};
 
     double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(random_); }
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
     double random_sign(double v) { return (random_() & 1) ? -v : v; }
     double log_uniform(double low_exp10, double high_exp10) { return std::pow(10.0, uniform(low_exp10, high_exp10)); }
+
+private:
+    bool dispatched_ = false;
+    std::unique_ptr<test::ReferenceOutcomes> reference_;
 };
+
+std::string form_name(const ::testing::TestParamInfo<Form>& info) { return loop_form_name(info.param.form); }
 
 // Arguments from every region, each with a short N-term sum and tolerance
 // sums sized to stay short even near +-1.
-TEST_F(SeriesDifferentialTest, ArgumentsFromEveryRegion)
+TEST_P(SeriesDifferentialTest, ArgumentsFromEveryRegion)
 {
     std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 0.1, 0.98, -0.98, 0.9, 0x1p-1074, -0x1p-1074,
                               0x1p-1022, std::nextafter(1.0, 0.0), std::nextafter(-1.0, 0.0)};
@@ -257,7 +296,7 @@ TermForms term_forms(double x, int j)
 
 // E equal to a term, in both binary64 forms of it (the quotient rounded once,
 // and the extended quotient stored), and E / 10 equal to one.
-TEST_F(SeriesDifferentialTest, ToleranceEqualToATerm)
+TEST_P(SeriesDifferentialTest, ToleranceEqualToATerm)
 {
     for (int i = 0; i < 400; ++i) {
         const double x = i % 4 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
@@ -270,15 +309,15 @@ TEST_F(SeriesDifferentialTest, ToleranceEqualToATerm)
 // The walk of the three sums, N on every side of the ends of the tolerance
 // sums: before s2's end (the tolerance loops take on from the walk's end),
 // at it, between the two ends, at s3's and beyond.
-TEST_F(SeriesDifferentialTest, WalkInEachOrderOfTheEnds)
+TEST_P(SeriesDifferentialTest, WalkInEachOrderOfTheEnds)
 {
     std::vector<double> xs = {0.0, -0.0, 0x1p-1074, 0.5, -0.5, 0.98, -0.98, 0.9, 0.1, 0x1p-30, std::nextafter(1.0, 0.0)};
     for (int i = 0; i < 40; ++i) xs.push_back(uniform(-1.0, 1.0));
     for (const double x : xs) {
         const double shortest = std::fabs(x) > 0.999 ? tolerance_for_terms(x, 2000) : 0.0;
         const double e = std::max(log_uniform(-30, -1), shortest);
-        const ToleranceState s2 = reference::tolerance_sum(x, e);
-        const ToleranceState s3 = reference::continue_tolerance_sum(x, reduced_tolerance(e), s2);
+        const ToleranceState s2 = reference().tolerance_sum(x, e).state;
+        const ToleranceState s3 = reference().continue_tolerance_sum(x, reduced_tolerance(e), s2).state;
         const std::int32_t k2 = s2.k, k3 = s3.k;
         for (const std::int32_t n : {1, 2, 5, k2 - 2, k2 - 1, k2, k2 + 1, (k2 + k3) / 2, k3 - 2, k3 - 1, k3, k3 + 1,
                                      k3 + 4, 2 * k3 + 7})
@@ -288,7 +327,7 @@ TEST_F(SeriesDifferentialTest, WalkInEachOrderOfTheEnds)
 
 // Ends at a term equal to E or to E / 10 (in both binary64 forms of the
 // term), with the walk ending just before, at or after that term.
-TEST_F(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
+TEST_P(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
 {
     for (int i = 0; i < 150; ++i) {
         const double x = i % 3 == 0 ? random_sign(uniform(0.9, 1.0)) : uniform(-1.0, 1.0);
@@ -314,7 +353,7 @@ TEST_F(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
 // a whole number of units on, must not start: the term need not be above E.
 // For x < 0 every term has the sum's sign, so such a term also comes last in
 // a block, after three larger ones that the test takes.
-TEST_F(SeriesDifferentialTest, WalkEndsAtATermJustAboveAHalfUnitOfTheSum)
+TEST_P(SeriesDifferentialTest, WalkEndsAtATermJustAboveAHalfUnitOfTheSum)
 {
     for (const double x : {-0.999, -0.9999}) {
         int found = 0;
@@ -340,17 +379,18 @@ TEST_F(SeriesDifferentialTest, WalkEndsAtATermJustAboveAHalfUnitOfTheSum)
 // s3's (N far beyond, the reference's s1 from fewer terms, enough for the
 // last change); and after it a continuation whose power settles at a
 // subnormal (|x| > 1/2, E / 10 stored as 0), which would pass the last index.
-TEST_F(SeriesDifferentialTest, WalkEndsEarly)
+TEST_P(SeriesDifferentialTest, WalkEndsEarly)
 {
     for (const double x : {0.5, -0.5, 0.3, -0.7})
         for (const double e : {1e-3, 1e-12, 1e-14, 1e-15, 1e-16, 1e-17, 1e-18, 1e-100, 1e-300})
             expect_same_sums(x, kLastIndex, e, 3000);
 
     for (const double x : {0.9, -0.9}) {
+        if (!dispatched()) break; // the program's run, with the form it runs
         SeriesSums sums(x, kLastIndex, 5e-324);
-        EXPECT_EQ(bits(sums.n_term_sum()), bits(reference::n_term_sum(x, 3000)));
+        EXPECT_EQ(bits(sums.n_term_sum()), bits(reference().n_term_sum(x, 3000)));
         const ToleranceState s2 = sums.tolerance_sum();
-        const ToleranceState expected = reference::tolerance_sum(x, 5e-324);
+        const ToleranceState expected = reference().tolerance_sum(x, 5e-324).state;
         EXPECT_TRUE((Outcome{false, Fault::overflow, s2} == Outcome{false, Fault::overflow, expected}));
         const Outcome s3 = outcome([&] { return sums.continued_sum(); });
         EXPECT_TRUE(s3.faulted && s3.fault == Fault::integer_overflow) << describe(s3);
@@ -361,7 +401,7 @@ TEST_F(SeriesDifferentialTest, WalkEndsEarly)
 // subnormal range, ending in the N-term sum or in the tolerance loops. (E is
 // 2^-1070, so that E / 10 is not zero: a power that settles at a subnormal
 // would make the reference run to the last index.)
-TEST_F(SeriesDifferentialTest, WalkThroughTheSubnormalPowers)
+TEST_P(SeriesDifferentialTest, WalkThroughTheSubnormalPowers)
 {
     for (const double x : {0.999, -0.999, 0.9995, 0.99, -0.95, 0.6})
         for (const std::int32_t n : {100'000, 2'000'000})
@@ -370,21 +410,21 @@ TEST_F(SeriesDifferentialTest, WalkThroughTheSubnormalPowers)
 
 // Sums over many terms, and the N-term sum's early end (x = 0.5 gives its
 // last change long before N; the reference reaches the same s1 with fewer).
-TEST_F(SeriesDifferentialTest, LongRuns)
+TEST_P(SeriesDifferentialTest, LongRuns)
 {
     expect_same_n_term_sum(0.9999999999, 10'000'000);
     expect_same_n_term_sum(-0.9999999999999999, 10'000'000);
     expect_same_tolerance_sums(0.9999999999999999, 1e-7);
-    expect_same_continuation(-0.9999999999, 1e-7, reference::tolerance_sum(-0.9999999999, 1e-6));
-    EXPECT_EQ(bits(n_term_sum(0.5, kLastIndex)), bits(reference::n_term_sum(0.5, 2000)));
-    EXPECT_EQ(bits(n_term_sum(-0.5, kLastIndex)), bits(reference::n_term_sum(-0.5, 2000)));
+    expect_same_continuation(-0.9999999999, 1e-7, reference().tolerance_sum(-0.9999999999, 1e-6).state);
+    EXPECT_EQ(bits(form_n_term_sum(0.5, kLastIndex)), bits(reference().n_term_sum(0.5, 2000)));
+    EXPECT_EQ(bits(form_n_term_sum(-0.5, kLastIndex)), bits(reference().n_term_sum(-0.5, 2000)));
 }
 
 // Loops that reach the last term index, started close to it so that the
 // reference gets there too: a power stuck at a subnormal or at a normal
 // value (x just below 1 rounds 1/2 + 2^-52 back to itself), a power that
 // decays too slowly to let a term reach E, and loops that end just before.
-TEST_F(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
+TEST_P(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
 {
     const double below_one = std::nextafter(1.0, 0.0);
     const ToleranceState stuck_subnormal{0.4, 5 * 0x1p-1074, kLastIndex - 5000};
@@ -421,7 +461,7 @@ TEST_F(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
 
 // Powers that run down through the lowest normal binades into the
 // subnormal range (E = 2^-1074 lets the loop go on until the terms do).
-TEST_F(SeriesDifferentialTest, PowersThroughTheLowestBinades)
+TEST_P(SeriesDifferentialTest, PowersThroughTheLowestBinades)
 {
     for (const double x : {0.999, -0.999, 0.9995, 0.99, -0.95, 0.6})
         EXPECT_FALSE(expect_same_continuation(x, 0x1p-1074, ToleranceState{0.0, x, 1}).faulted);
@@ -435,7 +475,7 @@ TEST_F(SeriesDifferentialTest, PowersThroughTheLowestBinades)
 // loop at that power (a power one unit off would merge back into the
 // program's a few steps later), from starts that put it in each lane of a
 // block of four.
-TEST_F(SeriesDifferentialTest, PowersAtAMidpointInTheLowestBinades)
+TEST_P(SeriesDifferentialTest, PowersAtAMidpointInTheLowestBinades)
 {
     for (const double x : {0x1.fa6005905c7f6p-1, 0x1.feb587fbe1961p-1, 0x1.ed904eb065bddp-1, 0x1.ff4d55f7ea0bfp-1,
                            0x1.e29161d1e8e99p-1, 0x1.f8663cb0855d8p-1}) {
@@ -459,7 +499,7 @@ TEST_F(SeriesDifferentialTest, PowersAtAMidpointInTheLowestBinades)
 // binary64 values: states made up so that one term lands there, after which
 // x = 1e-20 makes every later term negligible. Terms are given in units in
 // the last place of the sum.
-TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
+TEST_P(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
 {
     struct Edge {
         double sum;
@@ -495,7 +535,7 @@ TEST_F(SeriesDifferentialTest, SumsAtTheEdgesOfABinade)
 // of its binade or down through the bottom: the blocks the fast loops take
 // at once must stop short of the edge, for terms of a unit or a few as for
 // larger ones.
-TEST_F(SeriesDifferentialTest, SmallTermsCarryingTheSumAcrossAnEdgeOfItsBinade)
+TEST_P(SeriesDifferentialTest, SmallTermsCarryingTheSumAcrossAnEdgeOfItsBinade)
 {
     const double x = -(1 - 0x1p-30); // the powers keep their sign and shrink slowly
     const std::int32_t k = 1 << 20;
@@ -524,7 +564,7 @@ TEST_F(SeriesDifferentialTest, SmallTermsCarryingTheSumAcrossAnEdgeOfItsBinade)
 // tie) and the extended step. Each size is taken on both sides of the
 // limits, with both signs of sum and term and with k small and large; the
 // small sums make m * k (m units, term k) too wide for binary64.
-TEST_F(SeriesDifferentialTest, TermsAboutTheTiesOfTheSumsUnits)
+TEST_P(SeriesDifferentialTest, TermsAboutTheTiesOfTheSumsUnits)
 {
     const double sizes[] = {3,      0x1p20,    0x1p38, 0x1.fffp40, 0x1p41, 0x1.001p41,
                             0x1p43, 0x1.001p43, 0x1p44, 0x1p47,     0x1.fffp50};
@@ -555,29 +595,32 @@ TEST_F(SeriesDifferentialTest, TermsAboutTheTiesOfTheSumsUnits)
 // s1 settling exactly on 1/2: a positive term then leaves it unchanged, but
 // the next, negative, term still moves it to the finer grid below 1/2. The
 // N-term sum may only end early once a term of each sign has left it alone.
-TEST_F(SeriesDifferentialTest, SumSettlingOnAPowerOfTwo)
+TEST_P(SeriesDifferentialTest, SumSettlingOnAPowerOfTwo)
 {
     for (const double x : {0x1.4c2531c3c0d39p-1, 0x1.4c2531c3c0d3ap-1, 0x1.4c2531c3c0d3dp-1}) {
         for (const std::int32_t n : {76, 77, 78, 79, 80, 200}) expect_same_n_term_sum(x, n);
-        EXPECT_EQ(bits(n_term_sum(x, kLastIndex)), bits(reference::n_term_sum(x, 300)));
-        EXPECT_EQ(reference::n_term_sum(x, 300), std::nextafter(0.5, 0.0));
+        EXPECT_EQ(bits(form_n_term_sum(x, kLastIndex)), bits(reference().n_term_sum(x, 300)));
+        EXPECT_EQ(reference().n_term_sum(x, 300), std::nextafter(0.5, 0.0));
     }
 }
 
-// The long comparison, on up to four threads.
-TEST(SeriesDifferentialLongTest, BillionsOfTerms)
+// The long comparison, on up to four threads, for each form.
+using SeriesDifferentialLongTest = SeriesDifferentialTest;
+TEST_P(SeriesDifferentialLongTest, BillionsOfTerms)
 {
     if (std::getenv("LNSERIES_LONG_DIFFERENTIAL") == nullptr) GTEST_SKIP() << "set LNSERIES_LONG_DIFFERENTIAL=1";
     const double below_one = std::nextafter(1.0, 0.0);
     // Each job returns the number of terms its reference loops went through.
-    const auto n_terms = [](double x) {
-        return [x] {
+    const auto n_terms = [this](double x) {
+        return [this, x] {
             expect_same_n_term_sum(x, kLastIndex);
             return static_cast<double>(kLastIndex);
         };
     };
-    const auto tolerances = [](double x, double e) { return [x, e] { return expect_same_tolerance_sums(x, e); }; };
-    const auto sums = [](double x, double e) { return [x, e] { return expect_same_sums(x, kLastIndex, e); }; };
+    const auto tolerances = [this](double x, double e) {
+        return [this, x, e] { return expect_same_tolerance_sums(x, e); };
+    };
+    const auto sums = [this](double x, double e) { return [this, x, e] { return expect_same_sums(x, kLastIndex, e); }; };
     const std::vector<std::function<double()>> jobs = {
         // The walk to the last index: s2 ends within it, and E / 10 lets the
         // continuation pass the last index; or s3 ends within it too.
@@ -607,6 +650,9 @@ TEST(SeriesDifferentialLongTest, BillionsOfTerms)
     std::printf("compared %.0f terms in %.0f s\n", total, took.count());
     EXPECT_GE(total, 1e10);
 }
+
+INSTANTIATE_TEST_SUITE_P(EachForm, SeriesDifferentialTest, ::testing::ValuesIn(kForms), form_name);
+INSTANTIATE_TEST_SUITE_P(EachForm, SeriesDifferentialLongTest, ::testing::ValuesIn(kForms), form_name);
 
 } // namespace
 } // namespace lnseries

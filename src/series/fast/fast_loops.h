@@ -9,7 +9,8 @@
 // resume.k <= last).
 #pragma once
 
-#include "series/series.h"
+#include "series/dispatch.h"
+#include "series/sum_state.h"
 
 #include <cstdint>
 
@@ -24,8 +25,10 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace split
 
-// One term at a time, the error from fused multiply-adds: fast only where
-// std::fma is one instruction (processor::kFastFma).
+// One term at a time, the error from fused multiply-adds: on x86 built for
+// AVX2 and fused multiply-add and run only where the processor has them
+// (processor::has_avx2_fma()); elsewhere fast only where std::fma is one
+// instruction (processor::kFastFma).
 namespace fused {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
@@ -54,8 +57,10 @@ ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from
 // In WebAssembly, the form of the module: no module can test at run time for
 // what its engine validates, so each links one definition of these, the
 // scalar module the split form (split_module.cpp), the SIMD128 module the
-// SIMD128 loops (vector/simd128_module.cpp).
+// SIMD128 loops (vector/simd128_module.cpp); form() names it for the
+// dispatch.
 namespace module_form {
+LoopForm form();
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);

@@ -5,7 +5,7 @@
 
 #include "series/fast/power_step.h"
 #include "series/fast/running_sum.h"
-#include "series/series.h"
+#include "series/sum_state.h"
 #include "series/term_index.h"
 
 #include <cstdint>

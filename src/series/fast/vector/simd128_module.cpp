@@ -4,6 +4,8 @@
 
 namespace lnseries::fast {
 
+LoopForm module_form::form() { return LoopForm::simd128; }
+
 NTermWalk module_form::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     return simd128::n_term_walk(x, n, e, reduced_e);

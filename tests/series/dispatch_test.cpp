@@ -1,0 +1,61 @@
+// The form of the loops the dispatch picks, against the processor's own
+// report of its features (CPUID, read here without the program's test).
+#include "extended/processor.h"
+#include "series/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#if defined(LNSERIES_X86)
+#include <cpuid.h>
+#endif
+
+namespace lnseries {
+namespace {
+
+#if defined(LNSERIES_WASM)
+constexpr bool kWebAssembly = true;
+#else
+constexpr bool kWebAssembly = false;
+#endif
+
+// AVX2 and FMA in the processor, and the vector registers' upper halves
+// saved by the system (XCR0 bits 1 and 2).
+bool cpuid_avx2_fma()
+{
+#if defined(LNSERIES_X86)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const bool fma = c & (1u << 12), osxsave = c & (1u << 27), avx = c & (1u << 28);
+    if (!fma || !osxsave || !avx) return false;
+    std::uint32_t xcr0, xcr0_high;
+    asm volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0 & 6) != 6) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    return b & (1u << 5);
+#else
+    return false;
+#endif
+}
+
+TEST(SeriesDispatchTest, PicksTheFourTermFormWhereverTheProcessorHasAvx2AndFma)
+{
+    const std::string form = loop_form_name(dispatched_form());
+    std::printf("the sums run the %s form\n", form.c_str());
+    if (!processor::kBinary64Arithmetic) {
+        EXPECT_EQ(form, "reference");
+    } else if (kWebAssembly) {
+        // The tests link the SIMD128 module's form.
+        EXPECT_EQ(form, "simd128");
+    } else if (cpuid_avx2_fma()) {
+        EXPECT_EQ(form, "four_term");
+    } else {
+        EXPECT_EQ(form, processor::kFastFma ? "fused" : "split");
+    }
+}
+
+} // namespace
+} // namespace lnseries
