@@ -1,41 +1,118 @@
-// The page's speed in headless chromium (not run by the tests): the N-term
-// sum at x = 0.9999999999 in ns per term, and the program's longest run,
-// each with the samples of the picture and without them.
-//   node bench/page_speed.js build/web/lnseries.html
+// The page's speed in headless chromium (not run by the tests), against the
+// floor of the browser measured in the same run: a chain of dependent
+// binary64 multiplications, which the running power is, timed in a worker of
+// the same page. Printed for each module the page holds (the one it picks,
+// then the scalar module forced by `?module=scalar`, where the page has two):
+// the N-term sum at x = 0.9999999999 and the tolerance loops at the same x in
+// ns per term, and the program's longest run, each with its ratio to the
+// floor (for the longest run, to 2^31 multiplications); the N-term sum and
+// the longest run with the samples of the picture and without them.
+//   node bench/page_speed.js [build/web/lnseries.html [ROUNDS]]
 // (the browser driver from `npm ci --prefix tests/web`). Each figure is the
-// best of three runs through window.lnseries.run, after the page's own start;
-// the runs with and without samples take turns.
+// best of ROUNDS runs (3 by default) through window.lnseries.run, after the
+// page's own start; the runs with and without samples take turns.
 'use strict';
 const path = require('node:path');
 const {launchChromium} = require('../tests/web/browser');
 
 const TERMS = 100000000;
+const MULTIPLICATIONS = 200000000;
+const LONGEST = 2147483647;
+
+// In a worker of the page: the best time of a chain of dependent
+// multiplications, in ns per multiplication. The factors come from outside,
+// so that the engine cannot fold them, and keep the power normal.
+const FLOOR_WORKER = `
+self.onmessage = (event) => {
+  const {count, rounds, factors} = event.data;
+  let best = Infinity;
+  let a = 1;
+  for (let round = 0; round < rounds; ++round) {
+    const start = performance.now();
+    for (let i = 0; i < count; i += 2) a = (a * factors[0]) * factors[1];
+    best = Math.min(best, performance.now() - start);
+  }
+  self.postMessage({ns: best * 1e6 / count, a});
+};`;
+
+function floorNs(page, rounds) {
+  return page.evaluate((script, count, rounds) => new Promise((resolve, reject) => {
+    const worker = new Worker(URL.createObjectURL(new Blob([script], {type: 'text/javascript'})));
+    worker.onmessage = (event) => {
+      worker.terminate();
+      resolve(event.data.ns);
+    };
+    worker.onerror = (event) => reject(new Error(event.message));
+    worker.postMessage({count, rounds, factors: [0.9999999999, 1 / 0.9999999999]});
+  }), FLOOR_WORKER, MULTIPLICATIONS, rounds);
+}
+
+// The best times of a run in seconds, with the samples (sampled) and
+// without them (plain), and its standard output as text.
+function timed(page, input, rounds) {
+  return page.evaluate(async (input, rounds) => {
+    const best = {sampled: Infinity, plain: Infinity};
+    let stdout = '';
+    for (let i = 0; i < rounds; ++i) {
+      for (const samples of [true, false]) {
+        const start = performance.now();
+        const r = await window.lnseries.run(new TextEncoder().encode(input), {samples});
+        const key = samples ? 'sampled' : 'plain';
+        best[key] = Math.min(best[key], performance.now() - start);
+        stdout = String.fromCharCode(...r.stdout);
+      }
+    }
+    return {sampled: best.sampled / 1000, plain: best.plain / 1000, stdout};
+  }, input, rounds);
+}
+
+// The count of terms of the sum that ends with E/10, from the result report.
+function lastCount(stdout) {
+  const match = /(\d+) \|s-s3\|/.exec(stdout);
+  if (!match) throw new Error(`no count of s3 in ${JSON.stringify(stdout)}`);
+  return Number(match[1]);
+}
+
+const ratio = (value, floor) => `${(value / floor).toFixed(2)}x`;
+
+// A figure with the samples and without them, each with its ratio to floor.
+function show(what, sampled, plain, unit, floor) {
+  console.log(`  ${what}: ${sampled.toFixed(2)} ${unit} with samples, ${ratio(sampled, floor)}; ` +
+              `${plain.toFixed(2)} ${unit} without, ${ratio(plain, floor)} ` +
+              `(samples ${((sampled / plain - 1) * 100).toFixed(1)} %)`);
+}
+
+async function measure(browser, url, rounds) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(url);
+    const module = await page.evaluate(() => window.lnseries.module || 'scalar');
+    const floor = await floorNs(page, rounds);
+    const one = await timed(page, '0.9999999999\n1\n0.5\n\n', rounds);
+    const many = await timed(page, `0.9999999999\n${TERMS}\n0.5\n\n`, rounds);
+    const tolerance = await timed(page, '0.9999999999\n1\n1e-7\n\n', rounds);
+    const worst = await timed(page, `0.9999999999999999\n${LONGEST}\n5e-10\n\n`, rounds);
+    const nTerm = (key) => (many[key] - one[key]) * 1e9 / (TERMS - 1);
+    const perTolerance = (tolerance.plain - one.plain) * 1e9 / lastCount(tolerance.stdout);
+    console.log(`module ${module}`);
+    console.log(`  floor, a chain of binary64 multiplications: ${floor.toFixed(3)} ns per multiplication`);
+    show('N-term sum, x = 0.9999999999', nTerm('sampled'), nTerm('plain'), 'ns per term', floor);
+    console.log(`  tolerance loops, x = 0.9999999999, E = 1e-7: ${perTolerance.toFixed(2)} ns per term, ` +
+                `${ratio(perTolerance, floor)} (without samples)`);
+    show(`lnseries, x = 0.9999999999999999, N = ${LONGEST}, E = 5e-10`, worst.sampled, worst.plain, 's',
+         LONGEST * floor * 1e-9);
+    return module;
+  } finally {
+    await page.close();
+  }
+}
 
 async function main() {
+  const url = 'file://' + path.resolve(process.argv[2] || 'build/web/lnseries.html');
+  const rounds = Number(process.argv[3] || 3);
   const {browser, close} = await launchChromium();
   try {
-    const page = await browser.newPage();
-    await page.goto('file://' + path.resolve(process.argv[2] || 'build/web/lnseries.html'));
-    const seconds = (input) => page.evaluate(async (input) => {
-      const best = {sampled: Infinity, plain: Infinity};
-      for (let i = 0; i < 3; ++i) {
-        for (const samples of [true, false]) {
-          const start = performance.now();
-          await window.lnseries.run(new TextEncoder().encode(input), {samples});
-          const key = samples ? 'sampled' : 'plain';
-          best[key] = Math.min(best[key], performance.now() - start);
-        }
-      }
-      return {sampled: best.sampled / 1000, plain: best.plain / 1000};
-    }, input);
-    const show = (what, sampled, plain, unit) => console.log(`${what}: ${sampled.toFixed(2)} ${unit} with samples, ` +
-      `${plain.toFixed(2)} ${unit} without (${((sampled / plain - 1) * 100).toFixed(1)} %)`);
-    const one = await seconds('0.9999999999\n1\n0.5\n\n');
-    const many = await seconds(`0.9999999999\n${TERMS}\n0.5\n\n`);
-    const perTerm = (key) => (many[key] - one[key]) * 1e9 / (TERMS - 1);
-    show('N-term sum, x = 0.9999999999', perTerm('sampled'), perTerm('plain'), 'ns per term');
-    const worst = await seconds('0.9999999999999999\n2147483647\n5e-10\n\n');
-    show('lnseries, x = 0.9999999999999999, N = 2147483647, E = 5e-10', worst.sampled, worst.plain, 's');
+    if (await measure(browser, url, rounds) !== 'scalar') await measure(browser, url + '?module=scalar', rounds);
   } finally {
     await close();
   }

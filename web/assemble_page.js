@@ -1,14 +1,17 @@
-// Puts the scripts and the WebAssembly module (as base64) into the page
-// template, so that the page needs nothing beside itself, and the hash of
-// the page's script into its Content-Security-Policy:
-//   node assemble_page.js TEMPLATE PAGE_SCRIPTS WORKER_SCRIPT MODULE OUTPUT
+// Puts the scripts and the WebAssembly modules (as base64) into the page
+// template, so that the page needs nothing beside itself: the scalar module
+// and the SIMD128 module, each with the worker's script built with it; and
+// the hash of the page's script into its Content-Security-Policy:
+//   node assemble_page.js TEMPLATE PAGE_SCRIPTS WORKER_SCRIPT MODULE
+//     SIMD128_WORKER_SCRIPT SIMD128_MODULE OUTPUT
 // PAGE_SCRIPTS: the page's scripts, separated by commas, joined in that
 // order into the page's one script.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
 
-const [template, pageScripts, workerScript, modulePath, output] = process.argv.slice(2);
+const [template, pageScripts, workerScript, modulePath, simdWorkerScript, simdModulePath, output] =
+  process.argv.slice(2);
 // The HTML parser reads CR LF and CR as LF: the hash is of what it reads.
 const script = pageScripts.split(',').map((file) => fs.readFileSync(file, 'utf8')).join('\n')
   .replace(/\r\n?/g, '\n');
@@ -17,6 +20,8 @@ const parts = {
   PAGE_SCRIPT: script,
   WORKER_SCRIPT: fs.readFileSync(workerScript, 'utf8'),
   MODULE: fs.readFileSync(modulePath).toString('base64'),
+  SIMD128_WORKER_SCRIPT: fs.readFileSync(simdWorkerScript, 'utf8'),
+  SIMD128_MODULE: fs.readFileSync(simdModulePath).toString('base64'),
 };
 let page = fs.readFileSync(template, 'utf8');
 for (const [name, text] of Object.entries(parts)) {

@@ -105,8 +105,10 @@ function createConvergencePlot(section) {
       state.status = 'done';
       stopTimer();
       render();
-    } else if (!frame) {
-      frame = requestAnimationFrame(() => { frame = 0; render(); });
+    } else {
+      // The progress line at once, as the table; the picture at the next frame.
+      showProgress();
+      if (!frame) frame = requestAnimationFrame(() => { frame = 0; render(); });
     }
   }
 

@@ -4,12 +4,30 @@
 // responsive while a long sum runs. Typed lines go to the run's
 // standard input, its output comes back as CP1251 bytes and is shown as the
 // text they encode. window.lnseries.run(bytes) runs the program on given
-// standard input for automated tests.
+// standard input for automated tests, window.lnseries.module names the
+// module that runs it.
 'use strict';
 (() => {
+  // The page holds the program twice: the SIMD128 module, run where the
+  // browser's engine validates it, and the scalar module, run elsewhere and
+  // where the page's address asks for it (?module=scalar). Each has the
+  // worker's script built with it.
+  const moduleBytes = (id) => Uint8Array.from(atob(document.getElementById(id).textContent), (c) => c.charCodeAt(0));
+  const hasWebAssembly = typeof WebAssembly === 'object';
+  const simdBytes = moduleBytes('lnseries-module-simd128');
+  const scalarAsked = new URLSearchParams(location.search).get('module') === 'scalar';
+  const simd = hasWebAssembly && !scalarAsked && WebAssembly.validate(simdBytes);
+  const chosen = simd ? 'simd128' : 'scalar';
   const workerUrl = workerScriptUrl(URL.createObjectURL(new Blob(
-    [document.getElementById('lnseries-worker').textContent], {type: 'text/javascript'})));
+    [document.getElementById(simd ? 'lnseries-worker-simd128' : 'lnseries-worker').textContent],
+    {type: 'text/javascript'})));
   const compiled = compileModule();
+  if (hasWebAssembly) {
+    document.getElementById('module-note').textContent = simd
+      ? 'Вычисления идут в модуле WebAssembly с SIMD128: по два числа за операцию.'
+      : 'Вычисления идут в скалярном модуле WebAssembly' +
+        (scalarAsked ? ', как просит адрес страницы (?module=scalar).' : ': браузер не поддерживает SIMD128.');
+  }
   const screen = document.getElementById('screen');
   // The picture of the sums under the console (convergence_plot.js).
   const plot = createConvergencePlot(document.getElementById('convergence'));
@@ -34,9 +52,8 @@
   }
 
   function compileModule() {
-    if (typeof WebAssembly !== 'object') return Promise.reject(new Error('no WebAssembly'));
-    return WebAssembly.compile(Uint8Array.from(
-      atob(document.getElementById('lnseries-module').textContent), (c) => c.charCodeAt(0)));
+    if (!hasWebAssembly) return Promise.reject(new Error('no WebAssembly'));
+    return WebAssembly.compile(simd ? simdBytes : moduleBytes('lnseries-module'));
   }
 
   // Why the program could not start, in a sentence for the page's user.
@@ -343,6 +360,8 @@
   // and what the picture gets (see worker.js): {run, samples, counts}, or
   // null with options {samples: false}, for which the run takes no samples.
   window.lnseries = Object.freeze({
+    // The module that runs the program: 'simd128' or 'scalar'.
+    module: chosen,
     run(input, options = {}) {
       const stdin = new Uint8Array(input);
       const sampled = options.samples !== false;

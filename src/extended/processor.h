@@ -20,6 +20,21 @@
 #if defined(__SIZEOF_INT128__)
 #define LNSERIES_HAVE_INT128 1
 #endif
+// LNSERIES_WASM: WebAssembly, whose modules each link the form of the fast
+// loops that they run (series/fast/fast_loops.h).
+#if defined(__wasm__)
+#define LNSERIES_WASM 1
+#endif
+
+// LNSERIES_WASM_ALWAYS_INLINE: a function that WebAssembly builds always
+// inline, where the compiler would leave a call (emscripten's optimiser of
+// the module inlines nothing: web/CMakeLists.txt); other builds leave it to
+// the compiler.
+#if defined(__wasm__)
+#define LNSERIES_WASM_ALWAYS_INLINE [[gnu::always_inline]]
+#else
+#define LNSERIES_WASM_ALWAYS_INLINE
+#endif
 
 // The code between these two is built for processors with AVX2 and fused
 // multiply-add, whatever the file is built for otherwise. Standard headers

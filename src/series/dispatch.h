@@ -10,10 +10,11 @@ enum class LoopForm {
     split,     // one term at a time, products' errors from Dekker's splitting
     fused,     // one term at a time, products' errors from fused multiply-adds
     four_term, // four terms at a time (x86 with AVX2 and fused multiply-add)
+    simd128,   // four terms at a time in WebAssembly SIMD128 (the page's SIMD128 module)
 };
 
 // The form's name, as the tests name it: "reference", "split", "fused",
-// "four_term".
+// "four_term", "simd128".
 const char* loop_form_name(LoopForm form);
 
 // The form the sums run on this processor.

@@ -20,6 +20,8 @@ NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, do
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::four_term: return fast::four_term::n_term_walk(x, n, e, reduced_e);
+#elif defined(LNSERIES_WASM)
+    case LoopForm::simd128: return fast::module_form::n_term_walk(x, n, e, reduced_e);
 #endif
     case LoopForm::fused: return fast::fused::n_term_walk(x, n, e, reduced_e);
     default: return fast::split::n_term_walk(x, n, e, reduced_e);
@@ -32,6 +34,8 @@ NTermWalk fast_resume_n_term_walk(LoopForm form, double x, const NTermWalk& walk
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::four_term: return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
+#elif defined(LNSERIES_WASM)
+    case LoopForm::simd128: return fast::module_form::resume_n_term_walk(x, walk, last, e, reduced_e);
 #endif
     case LoopForm::fused: return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
     default: return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
@@ -44,6 +48,8 @@ ToleranceState fast_continue_tolerance_sum_to(LoopForm form, double x, double e,
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::four_term: return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
+#elif defined(LNSERIES_WASM)
+    case LoopForm::simd128: return fast::module_form::continue_tolerance_sum_to(x, e, from, last);
 #endif
     case LoopForm::fused: return fast::fused::continue_tolerance_sum_to(x, e, from, last);
     default: return fast::split::continue_tolerance_sum_to(x, e, from, last);
@@ -55,6 +61,8 @@ ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, To
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::four_term: return fast::four_term::continue_tolerance_sum(x, e, from);
+#elif defined(LNSERIES_WASM)
+    case LoopForm::simd128: return fast::module_form::continue_tolerance_sum(x, e, from);
 #endif
     case LoopForm::fused: return fast::fused::continue_tolerance_sum(x, e, from);
     default: return fast::split::continue_tolerance_sum(x, e, from);
@@ -70,6 +78,7 @@ const char* loop_form_name(LoopForm form)
     case LoopForm::split: return "split";
     case LoopForm::fused: return "fused";
     case LoopForm::four_term: return "four_term";
+    case LoopForm::simd128: return "simd128";
     }
     return "?";
 }
@@ -77,10 +86,14 @@ const char* loop_form_name(LoopForm form)
 // x86 processors with AVX2 and fused multiply-add run the loops that go four
 // terms at a time; other processors one term at a time, with fused
 // multiply-adds where they are one instruction in every build for the
-// processor.
+// processor. In WebAssembly each module links its form (fast_loops.h): the
+// SIMD128 loops in the SIMD128 module, the split form in the scalar one.
 LoopForm dispatched_form()
 {
     if (!kFastLoops) return LoopForm::reference;
+#if defined(LNSERIES_WASM)
+    return fast::module_form::form();
+#endif
     if (processor::kX86 && processor::has_avx2_fma()) return LoopForm::four_term;
     if (processor::kFastFma) return LoopForm::fused;
     return LoopForm::split;

@@ -16,6 +16,12 @@
 namespace lnseries {
 namespace {
 
+#if defined(LNSERIES_WASM)
+constexpr bool kWebAssembly = true;
+#else
+constexpr bool kWebAssembly = false;
+#endif
+
 // AVX2 and FMA in the processor, and the vector registers' upper halves
 // saved by the system (XCR0 bits 1 and 2).
 bool cpuid_avx2_fma()
@@ -41,6 +47,9 @@ TEST(SeriesDispatchTest, PicksTheFourTermFormWhereverTheProcessorHasAvx2AndFma)
     std::printf("the sums run the %s form\n", form.c_str());
     if (!processor::kBinary64Arithmetic) {
         EXPECT_EQ(form, "reference");
+    } else if (kWebAssembly) {
+        // The tests link the SIMD128 module's form.
+        EXPECT_EQ(form, "simd128");
     } else if (cpuid_avx2_fma()) {
         EXPECT_EQ(form, "four_term");
     } else {

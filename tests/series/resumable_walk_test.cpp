@@ -5,6 +5,7 @@
 #include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
 #include "extended/processor.h"
+#include "series/dispatch.h"
 #include "series/fast/fast_loops.h"
 #include "series/extended_steps.h"
 #include "series/reference_loops.h"
@@ -44,21 +45,25 @@ std::vector<Form> forms()
 {
     std::vector<Form> all = {
         {"dispatched", resume_n_term_walk, continue_tolerance_sum_to, false},
-        {"split", fast::split::resume_n_term_walk, fast::split::continue_tolerance_sum_to, false},
-        {"reference", reference_resume, reference::continue_tolerance_sum_to, true},
+        {loop_form_name(LoopForm::split), fast::split::resume_n_term_walk, fast::split::continue_tolerance_sum_to,
+         false},
+        {loop_form_name(LoopForm::reference), reference_resume, reference::continue_tolerance_sum_to, true},
     };
     // The fused form is exact everywhere; slow where std::fma is a call. On
     // x86 it is built for AVX2 and fused multiply-add, and runs only where
     // the processor has them.
     if (!processor::kX86 || processor::has_avx2_fma()) {
-        all.push_back({"fused", fast::fused::resume_n_term_walk, fast::fused::continue_tolerance_sum_to,
-                       !processor::kFastFma});
+        all.push_back({loop_form_name(LoopForm::fused), fast::fused::resume_n_term_walk,
+                       fast::fused::continue_tolerance_sum_to, !processor::kFastFma});
     }
 #if defined(LNSERIES_X86)
     if (processor::has_avx2_fma()) {
-        all.push_back({"four-term", fast::four_term::resume_n_term_walk, fast::four_term::continue_tolerance_sum_to,
-                       false});
+        all.push_back({loop_form_name(LoopForm::four_term), fast::four_term::resume_n_term_walk,
+                       fast::four_term::continue_tolerance_sum_to, false});
     }
+#elif defined(LNSERIES_WASM)
+    all.push_back({loop_form_name(LoopForm::simd128), fast::simd128::resume_n_term_walk,
+                   fast::simd128::continue_tolerance_sum_to, false});
 #endif
     return all;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -28,6 +29,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,17 +62,22 @@ struct Form {
 
 const char* runs_anywhere() { return nullptr; }
 
+#if defined(LNSERIES_X86)
 // The four-term loops, and on x86 the fused ones, are built for AVX2 and
 // fused multiply-add.
 const char* without_avx2_fma()
 {
     return processor::has_avx2_fma() ? nullptr : "this processor has no AVX2 and fused multiply-add";
 }
+#endif
 
 const char* fused_why_not_here()
 {
-    if constexpr (processor::kX86) return without_avx2_fma();
+#if defined(LNSERIES_X86)
+    return without_avx2_fma();
+#else
     return processor::kFastFma ? nullptr : "std::fma is no single instruction in this build";
+#endif
 }
 
 const Form kForms[] = {
@@ -80,6 +87,11 @@ const Form kForms[] = {
     {LoopForm::four_term, fast::four_term::n_term_walk, fast::four_term::continue_tolerance_sum, without_avx2_fma},
 #else
     {LoopForm::four_term, nullptr, nullptr, [] { return "the four-term loops are built for x86 only"; }},
+#endif
+#if defined(LNSERIES_WASM)
+    {LoopForm::simd128, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
+#else
+    {LoopForm::simd128, nullptr, nullptr, [] { return "the SIMD128 loops are built for the page only"; }},
 #endif
 };
 
@@ -618,12 +630,19 @@ TEST_P(SeriesDifferentialLongTest, BillionsOfTerms)
     };
     std::vector<double> terms(jobs.size());
     const auto start = std::chrono::steady_clock::now();
+    std::atomic<std::size_t> next_job{0};
+    const auto work = [&] {
+        load_numeric_environment();
+        for (std::size_t j; (j = next_job++) < jobs.size();) terms[j] = jobs[j]();
+    };
+    // This thread takes jobs too. A build without threads (WebAssembly
+    // without shared memory) cannot start one: there it takes them all.
     std::vector<std::thread> threads;
-    for (unsigned t = 0; t < 4; ++t)
-        threads.emplace_back([&, t] {
-            load_numeric_environment();
-            for (std::size_t j = t; j < jobs.size(); j += 4) terms[j] = jobs[j]();
-        });
+    try {
+        while (threads.size() < 3) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
     for (std::thread& thread : threads) thread.join();
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     double total = 0;

@@ -3,7 +3,9 @@
 // count reported; they come during a long run, in the walk and in the
 // tolerance loops, and stop with the stop button; the markers stand at the
 // report's counts; x = 0 draws on the floor; the exports are an SVG and a
-// PNG; nothing is asked of the network and nothing logs an error.
+// PNG; nothing is asked of the network and nothing logs an error. All of it
+// with the module the page picks (SIMD128), or with LNSERIES_MODULE=scalar
+// with the scalar module, which the page's address asks for.
 //
 //   LNSERIES_PAGE=build/web/lnseries.html node tests/web/convergence_test.js
 'use strict';
@@ -15,6 +17,7 @@ const path = require('node:path');
 const {launchChromium} = require('./browser');
 
 const PAGE_NAME = 'lnseries.html';
+const MODULE = process.env.LNSERIES_MODULE || 'simd128';
 let browser;
 let closeBrowser;
 let folder;
@@ -41,7 +44,8 @@ async function open(width = 800) {
   page.on('console', note);
   page.on('workercreated', (worker) => worker.on('console', note));
   page.on('pageerror', (error) => seen.problems.push(String(error)));
-  await page.goto('file://' + path.join(folder, PAGE_NAME));
+  await page.goto('file://' + path.join(folder, PAGE_NAME) + (MODULE === 'scalar' ? '?module=scalar' : ''));
+  assert.equal(await page.evaluate(() => window.lnseries.module), MODULE);
   return page;
 }
 

@@ -140,8 +140,13 @@ async function assertFocusOnInputLine(page) {
   assert.equal(await page.evaluate(() => document.activeElement.id), 'line');
 }
 
-test('every acceptance run through the hook, byte for byte, and its failure location', {timeout: 300000}, async () => {
-  const page = await open(fileUrl());
+// Every acceptance run through the hook of the page at url, which runs the
+// given module (the page says which in its note).
+async function acceptanceRuns(url, module, note) {
+  const page = await open(url);
+  assert.equal(await page.evaluate(() => window.lnseries.module), module);
+  const shown = await page.$eval('#module-note', (element) => element.textContent);
+  assert.ok(shown.includes(note), shown);
   // Each failing check twice, to see that its location names it.
   const located = ['abc\n', '0.5\nabc\n', '-1e400\n', '0.5\n5\n1e5000\n'];
   const inputs = cases.map((c) => bytes(c.stdin)).concat(located.flatMap((s) => [bytes(s), bytes(s)]));
@@ -173,6 +178,36 @@ test('every acceptance run through the hook, byte for byte, and its failure loca
     return twice[0];
   });
   assert.equal(new Set(locations).size, locations.length, `each check its own location: ${locations}`);
+  await page.close();
+}
+
+// chromium validates the SIMD128 module: the page runs it.
+test('every acceptance run through the hook, byte for byte, and its failure location', {timeout: 300000},
+  () => acceptanceRuns(fileUrl(), 'simd128', 'SIMD128'));
+
+test('the same through the scalar module, which the page\'s address can ask for', {timeout: 300000},
+  () => acceptanceRuns(fileUrl() + '?module=scalar', 'scalar', 'скалярном модуле'));
+
+test('an engine that does not validate the SIMD128 module gets the scalar one', {timeout: 180000}, async () => {
+  const page = await browser.newPage();
+  const refused = [];
+  await page.exposeFunction('lnseriesRefused', (size) => refused.push(size));
+  // As an engine without SIMD128: every module with a SIMD128 instruction
+  // fails to validate (the scalar module has none, so it is not asked).
+  await page.evaluateOnNewDocument(() => {
+    WebAssembly.validate = (bytes) => {
+      window.lnseriesRefused(bytes.length);
+      return false;
+    };
+  });
+  await page.goto(fileUrl());
+  assert.equal(await page.evaluate(() => window.lnseries.module), 'scalar');
+  const shown = await page.$eval('#module-note', (element) => element.textContent);
+  assert.ok(shown.includes('не поддерживает SIMD128'), shown);
+  assert.equal(refused.length, 1);
+  const [worked] = await runAll(page, [bytes(cases[0].stdin)]);
+  assert.equal(worked.status, 0);
+  assert.ok(cases[0].stdout.includes(text(worked.stdout)));
   await page.close();
 });
 

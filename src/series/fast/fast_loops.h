@@ -9,6 +9,7 @@
 // resume.k <= last).
 #pragma once
 
+#include "series/dispatch.h"
 #include "series/sum_state.h"
 
 #include <cstdint>
@@ -43,5 +44,27 @@ NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last,
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace four_term
+
+// Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
+// built into the page's SIMD128 module only (web/CMakeLists.txt).
+namespace simd128 {
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
+} // namespace simd128
+
+// In WebAssembly, the form of the module: no module can test at run time for
+// what its engine validates, so each links one definition of these, the
+// scalar module the split form (split_module.cpp), the SIMD128 module the
+// SIMD128 loops (vector/simd128_module.cpp); form() names it for the
+// dispatch.
+namespace module_form {
+LoopForm form();
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
+} // namespace module_form
 
 } // namespace lnseries::fast

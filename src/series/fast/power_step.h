@@ -65,11 +65,12 @@ public:
         return (high - m) * divisor + remainder(a, d, divisor) * units;
     }
 
-private:
     // Veltkamp's constant 2^27 + 1 cuts a 53-bit significand into a high and
-    // a low half of at most 26 bits each (the low half takes a sign).
+    // a low half of at most 26 bits each (the low half takes a sign); the
+    // SIMD128 lanes split with it too.
     static constexpr double kSplitter = 0x1p27 + 1;
 
+private:
     static void split(double v, double& high, double& low)
     {
         const double c = kSplitter * v;

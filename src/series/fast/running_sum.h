@@ -13,6 +13,7 @@
 // near zero and for tiny powers.
 #pragma once
 
+#include "extended/processor.h"
 #include "series/fast/extended_fallbacks.h"
 
 #include <bit>
@@ -36,8 +37,10 @@ public:
     // it changed. Why: see below and the top of this file; add_large and the
     // extended step take what the fixed-point form leaves. Product gives the
     // exact remainder of the division (power_step.h).
+    // In WebAssembly always inlined into the loops: Clang leaves it a call,
+    // which keeps the sum in memory, a load and a store for every term.
     template <class Product>
-    bool add(double d, double a, std::int32_t k, double divisor)
+    LNSERIES_WASM_ALWAYS_INLINE bool add(double d, double a, std::int32_t k, double divisor)
     {
         // t = d / u, signed towards the magnitude of the sum (exact: a
         // scaling by a power of two), rounded to a multiple of 2^-9 by the

@@ -67,8 +67,9 @@ struct Avx2Fma {
     }
     // d * scale + shift, rounded once, for a d * scale that is exact.
     static Doubles scaled_plus(Doubles d, Doubles scale, Doubles shift) { return _mm256_fmadd_pd(d, scale, shift); }
-    // Product::scaled_distance: a * units - m * divisor, rounded once.
-    static Doubles scaled_distance(Doubles a, Doubles divisor, Doubles units, Doubles m)
+    // Product::scaled_distance: a * units - m * divisor, rounded once, from
+    // a alone (the quotient d and high = d * units are not needed).
+    static Doubles scaled_distance(Doubles a, Doubles, Doubles divisor, Doubles units, Doubles, Doubles m)
     {
         return _mm256_fnmadd_pd(m, divisor, _mm256_mul_pd(a, units));
     }

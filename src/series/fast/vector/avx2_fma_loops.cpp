@@ -32,20 +32,17 @@ LNSERIES_BEGIN_AVX2_FMA
 // The kernel, in its own copy for this file (its namespaces are anonymous),
 // built for the same processor.
 #include "series/fast/vector/avx2_fma_lanes.h"
-#include "series/fast/vector/block_loop.h"
-#include "series/fast/vector/tolerance_blocks.h"
-#include "series/fast/vector/walk_blocks.h"
+#include "series/fast/vector/entry_points.h"
 
 namespace lnseries::fast::four_term {
 
 using Lanes = vector::Avx2Fma;
 
-// The walk from where it stopped (resume.k <= last), to term last.
+// The walk from where it stopped (from.resume.k <= last), to term last.
 NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
 {
     NTermWalk walk = from;
-    vector::WalkBlocks<Lanes> policy(walk, x, last, e, reduced_e);
-    vector::run_blocks<Lanes>(policy, x, from.resume.a, static_cast<std::uint32_t>(from.resume.k));
+    vector::resume_walk<Lanes>(walk, x, last, e, reduced_e);
     return walk;
 }
 
@@ -57,10 +54,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState st, std::int32_t last)
 {
-    if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
-    vector::ToleranceBlocks<Lanes> policy(x, e, st.sum, static_cast<std::uint32_t>(last) + 1);
-    vector::run_blocks<Lanes>(policy, x, st.a, static_cast<std::uint32_t>(st.k)); // st.k >= 1
-    return policy.end_state();
+    return vector::tolerance_to<Lanes>(x, e, st, last);
 }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)

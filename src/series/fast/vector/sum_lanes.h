@@ -170,8 +170,9 @@ public:
     }
 
     // Claim (add_large): the same with RunningSum's test for large terms
-    // (add_large with the fused distance, whose argument holds for any term
-    // below 2^51 units) on each of them in turn instead of the fixed-point
+    // (add_large with the target's Product::scaled_distance: the fused one
+    // holds for any term below 2^51 units, the split one refuses the powers
+    // below its kSmallestExact) on each of them in turn instead of the fixed-point
     // form: for the terms near a tie of that form, and those too large for
     // it. Takes the bound from the first term.
     template <bool only_changing>
@@ -181,7 +182,7 @@ public:
         // The integer nearest to high, ties to even: what adding and taking
         // off RunningSum::kRoundingShift gives for |high| < 2^51.
         const Doubles m = L::nearest_integer(high);
-        const Doubles g = L::scaled_distance(b.powers, b.divisors, inverse_ulp_, m);
+        const Doubles g = L::scaled_distance(b.powers, b.quotients, b.divisors, inverse_ulp_, high, m);
         const Doubles tie = L::mul(L::splat(RunningSum::kTieDistance), b.divisors);
         const Doubles largest = L::splat(RunningSum::kLargestHigh);
         Doubles taken = L::both(L::less(L::abs_lanes(high), largest), L::less(L::abs_lanes(g), tie));
