@@ -88,10 +88,10 @@ const Form kForms[] = {
 #else
     {LoopForm::four_term, nullptr, nullptr, [] { return "the four-term loops are built for x86 only"; }},
 #endif
+// The SIMD128 loops exist in the page's build only: elsewhere there is no
+// such form to test, rather than one to skip.
 #if defined(LNSERIES_WASM)
     {LoopForm::simd128, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
-#else
-    {LoopForm::simd128, nullptr, nullptr, [] { return "the SIMD128 loops are built for the page only"; }},
 #endif
 };
 
