@@ -1,23 +1,44 @@
-// Which loops the series evaluation runs on this processor: series.cpp
-// chooses them by dispatched_form(), and the tests read it to know which
-// form the program runs.
+// Which form of the loops the series evaluation runs: the first of this
+// build's table (loop_forms()) that the processor runs, or the one that the
+// setting LNSERIES_FORCE_LOOPS names, from the environment or, without it,
+// from the build (CMake's LNSERIES_FORCE_LOOPS). Chosen once, at the first
+// sum; the program refuses a setting it cannot follow before it starts
+// (series.h: choose_loops_at_start).
 #pragma once
+
+#include "series/loop_form.h"
+
+#include <span>
+#include <string>
+#include <string_view>
 
 namespace lnseries {
 
-enum class LoopForm {
-    reference, // the extended loops alone (no binary64 arithmetic that rounds once)
-    split,     // one term at a time, products' errors from Dekker's splitting
-    fused,     // one term at a time, products' errors from fused multiply-adds
-    avx2_fma,  // four terms at a time in AVX2 with fused multiply-adds (x86)
-    simd128,   // four terms at a time in WebAssembly SIMD128 (the page's SIMD128 module)
+// The forms this build has, in the order the dispatch prefers them, the
+// reference loops last (they run anywhere). Defined by loop_forms.cpp, and
+// in WebAssembly by each of the page's modules, which link different forms.
+std::span<const LoopForm* const> loop_forms();
+
+// The form of loop_forms() named `name`, or nullptr.
+const LoopForm* find_loop_form(std::string_view name);
+
+// A choice of form: the form, or why the forced one cannot run (form null).
+struct LoopChoice {
+    const LoopForm* form;
+    std::string refusal;
 };
 
-// The form's name, as the tests name it: "reference", "split", "fused",
-// "avx2_fma", "simd128".
-const char* loop_form_name(LoopForm form);
+// From forms: the one named `forced`, if it runs here; with nothing forced
+// (null or empty), the first that runs here.
+LoopChoice choose_loop_form(std::span<const LoopForm* const> forms, const char* forced);
 
-// The form the sums run on this processor.
-LoopForm dispatched_form();
+// The setting's value: the environment's LNSERIES_FORCE_LOOPS, else the
+// build's; nullptr when neither names a form.
+const char* forced_loop_form();
+
+// The form the sums run. A setting that cannot be followed ends the process
+// here, its reason on the standard error (the program refuses it before it
+// starts: tests and benchmarks get here first).
+const LoopForm& dispatched_form();
 
 } // namespace lnseries

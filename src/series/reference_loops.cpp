@@ -61,4 +61,17 @@ ToleranceState tolerance_sum(double x, double e)
     return reference::continue_tolerance_sum(x, e, ToleranceState{0.0, x, 1});
 }
 
+namespace {
+
+const char* runs_anywhere() { return nullptr; }
+
+NTermWalk resume_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
+{
+    return resume_n_term_walk(x, walk, last, e, reduced_e);
+}
+
+} // namespace
+
+constinit const LoopForm loops{"reference", runs_anywhere, resume_walk, continue_tolerance_sum_to};
+
 } // namespace lnseries::reference

@@ -13,6 +13,13 @@
 
 namespace lnseries {
 
+// The form of the loops that the sums run, chosen before the program
+// starts (series/dispatch.h): a setting LNSERIES_FORCE_LOOPS that names no
+// form this processor runs ends the process here, with its reason on the
+// standard error and exit status 2, before any sum could run what the
+// processor lacks.
+void choose_loops_at_start();
+
 // s = ln(1 + x), from the extended sum 1 + x.
 double reference_value(double x);
 

@@ -1,14 +1,18 @@
 // Every acceptance run against the real executable, with standard output
-// through a pipe and into a file: the same bytes must arrive both ways.
+// through a pipe and into a file: the same bytes must arrive both ways; and
+// again in each form of the loops, forced by the program's setting.
 #include "e2e/acceptance_cases.h"
 #include "e2e/expectations.h"
 #include "e2e/process.h"
+#include "series/dispatch.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace lnseries::test {
@@ -47,12 +51,12 @@ struct AcceptanceRun {
 
 class AcceptanceTest : public ::testing::TestWithParam<AcceptanceRun> {};
 
-TEST_P(AcceptanceTest, MatchesExpectedRun)
+// The program's run of case c, standard output through `output`, against
+// the case's outcome.
+void expect_run_as_case(const AcceptanceCase& c, Output output)
 {
-    const AcceptanceRun& run = GetParam();
-    const AcceptanceCase& c = all_cases().at(run.index);
     SCOPED_TRACE(c.group + ": " + printable(c.stdin_bytes));
-    const RunResult r = run_program({c.stdin_bytes, Input::pipe, run.output});
+    const RunResult r = run_program({c.stdin_bytes, Input::pipe, output});
     EXPECT_EQ(r.exit_code, c.exit_code);
     const bool accepted = std::find(c.accepted_stdout.begin(), c.accepted_stdout.end(), r.out) !=
                           c.accepted_stdout.end();
@@ -62,6 +66,12 @@ TEST_P(AcceptanceTest, MatchesExpectedRun)
     } else {
         EXPECT_EQ(r.err, "");
     }
+}
+
+TEST_P(AcceptanceTest, MatchesExpectedRun)
+{
+    const AcceptanceRun& run = GetParam();
+    expect_run_as_case(all_cases().at(run.index), run.output);
 }
 
 std::vector<AcceptanceRun> all_runs()
@@ -75,6 +85,52 @@ std::vector<AcceptanceRun> all_runs()
 
 INSTANTIATE_TEST_SUITE_P(Runs, AcceptanceTest, ::testing::ValuesIn(all_runs()),
                          [](const auto& info) { return info.param.name(); });
+
+// Every acceptance run again in each form of the loops of the table
+// (series/dispatch.h), forced by the setting the program reads, with
+// standard output through a pipe: the same bytes in every form the processor
+// runs. The runs inherit the setting from this process.
+class AcceptanceInFormTest : public ::testing::TestWithParam<const LoopForm*> {
+protected:
+    void SetUp() override
+    {
+        if (const char* why = GetParam()->why_not_here()) GTEST_SKIP() << GetParam()->name << ": " << why;
+        ASSERT_EQ(setenv(kSetting, GetParam()->name, 1), 0);
+    }
+    void TearDown() override { unsetenv(kSetting); }
+
+    static constexpr const char* kSetting = "LNSERIES_FORCE_LOOPS";
+};
+
+TEST_P(AcceptanceInFormTest, EveryRunMatches)
+{
+    for (const AcceptanceCase& c : all_cases()) expect_run_as_case(c, Output::pipe);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, AcceptanceInFormTest, ::testing::ValuesIn(loop_forms()),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+// A form the setting names that the program cannot run ends it before it
+// asks for anything: the reason on standard error, exit status 2, nothing
+// on standard output. Here: a name the table does not have, and each form
+// of the table that this processor does not run.
+TEST(LoopSettingTest, AFormThatCannotRunHereIsRefusedAtTheStart)
+{
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {"no_such_form", "no such form in this build ("}};
+    for (const LoopForm* form : loop_forms())
+        if (const char* why = form->why_not_here()) refused.push_back({form->name, why});
+    for (const auto& [name, reason] : refused) {
+        ASSERT_EQ(setenv("LNSERIES_FORCE_LOOPS", name.c_str(), 1), 0);
+        const RunResult r = run_program({"0.5\n5\n0.001\n\n", Input::pipe, Output::pipe});
+        unsetenv("LNSERIES_FORCE_LOOPS");
+        EXPECT_EQ(r.exit_code, 2) << name;
+        EXPECT_EQ(r.out, "") << name;
+        const std::string start = "lnseries: LNSERIES_FORCE_LOOPS=" + name + ": " + reason;
+        EXPECT_EQ(r.err.substr(0, start.size()), start) << name;
+        EXPECT_EQ(r.err.back(), '\n') << name;
+    }
+}
 
 } // namespace
 } // namespace lnseries::test

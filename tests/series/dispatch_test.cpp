@@ -1,12 +1,17 @@
-// The form of the loops the dispatch picks, against the processor's own
-// report of its features (CPUID, read here without the program's test).
+// The table of forms and the dispatch's pick from it, against the
+// processor's own report of its features (CPUID, read here without the
+// program's test), and the refusal of a forced form that cannot run.
 #include "extended/processor.h"
 #include "series/dispatch.h"
+#include "series/reference_loops.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <set>
+#include <span>
 #include <string>
 
 #if defined(LNSERIES_X86)
@@ -41,19 +46,74 @@ bool cpuid_avx2_fma()
 #endif
 }
 
-TEST(SeriesDispatchTest, PicksTheAvx2FmaFormWhereverTheProcessorHasAvx2AndFma)
+// The table's forms by name, and whether the processor runs each, against
+// CPUID: the AVX2 form exactly where the processor has AVX2 and FMA.
+TEST(SeriesDispatchTest, TheAvx2FmaFormRunsWhereverTheProcessorHasAvx2AndFma)
 {
-    const std::string form = loop_form_name(dispatched_form());
-    std::printf("the sums run the %s form\n", form.c_str());
+    const LoopForm* avx2_fma = find_loop_form("avx2_fma");
+    if (!processor::kX86 || kWebAssembly) {
+        EXPECT_EQ(avx2_fma, nullptr) << "the AVX2 loops are built for x86 only";
+        return;
+    }
+    ASSERT_NE(avx2_fma, nullptr);
+    EXPECT_EQ(avx2_fma->why_not_here() == nullptr, processor::kBinary64Arithmetic && cpuid_avx2_fma());
+}
+
+// The program runs the first form of its table that the processor runs, or
+// the one LNSERIES_FORCE_LOOPS names; the reference loops, last, run
+// anywhere, and only where binary64 arithmetic is wider, no fast form.
+TEST(SeriesDispatchTest, PicksTheFirstFormOfTheTableThatRunsHere)
+{
+    const std::span<const LoopForm* const> forms = loop_forms();
+    ASSERT_FALSE(forms.empty());
+    EXPECT_EQ(forms.back(), &reference::loops);
+    EXPECT_EQ(forms.back()->why_not_here(), nullptr);
+    std::set<std::string> names;
+    for (const LoopForm* form : forms) EXPECT_TRUE(names.insert(form->name).second) << form->name << " twice";
+    const LoopForm& dispatched = dispatched_form();
+    std::printf("the sums run the %s form\n", dispatched.name);
+    if (const char* forced = forced_loop_form()) {
+        EXPECT_STREQ(dispatched.name, forced);
+        return;
+    }
+    const auto first = std::find_if(forms.begin(), forms.end(), [](const LoopForm* f) { return f->why_not_here() == nullptr; });
+    EXPECT_EQ(&dispatched, *first);
     if (!processor::kBinary64Arithmetic) {
-        EXPECT_EQ(form, "reference");
-    } else if (kWebAssembly) {
-        // The tests link the SIMD128 module's form.
-        EXPECT_EQ(form, "simd128");
-    } else if (cpuid_avx2_fma()) {
-        EXPECT_EQ(form, "avx2_fma");
-    } else {
-        EXPECT_EQ(form, processor::kFastFma ? "fused" : "split");
+        EXPECT_EQ(&dispatched, &reference::loops);
+    }
+    if (kWebAssembly) {
+        EXPECT_STREQ(dispatched.name, "simd128") << "the tests link the SIMD128 module's table";
+    }
+}
+
+// The choice from a table of forms, some of which cannot run, with each
+// setting: nothing forced, a form that runs, one that cannot, and a name
+// the table does not have.
+const char* runs() { return nullptr; }
+const char* cannot_run() { return "this processor lacks it"; }
+
+TEST(SeriesDispatchTest, ForcingAFormThatCannotRunHereIsRefused)
+{
+    const LoopForm unable{"unable", cannot_run, nullptr, nullptr};
+    const LoopForm able{"able", runs, nullptr, nullptr};
+    const LoopForm last{"last", runs, nullptr, nullptr};
+    const LoopForm* const table[] = {&unable, &able, &last};
+    struct Case {
+        const char* forced;
+        const LoopForm* chosen;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {nullptr, &able, ""},
+        {"", &able, ""},
+        {"last", &last, ""},
+        {"unable", nullptr, "LNSERIES_FORCE_LOOPS=unable: this processor lacks it"},
+        {"abl", nullptr, "LNSERIES_FORCE_LOOPS=abl: no such form in this build (unable, able, last)"},
+    };
+    for (const Case& c : cases) {
+        const LoopChoice choice = choose_loop_form(table, c.forced);
+        EXPECT_EQ(choice.form, c.chosen) << (c.forced ? c.forced : "nothing forced");
+        EXPECT_EQ(choice.refusal, c.refusal) << (c.forced ? c.forced : "nothing forced");
     }
 }
 

@@ -6,7 +6,7 @@
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
-#include "series/fast/fast_loops.h"
+#include "series/form_calls.h"
 #include "series/reference_loops.h"
 #include "series/series.h"
 
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace lnseries {
 namespace {
@@ -25,15 +26,25 @@ constexpr std::int32_t kLastIndex = std::numeric_limits<std::int32_t>::max();
 using LastIndexTest = test::WithNumericEnvironment;
 using test::bits;
 
+// The program's own loop (dispatched) and every form of the table that runs
+// here, the reference loops among them.
 struct Form {
     const char* name;
-    ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
+    const LoopForm* form; // nullptr: the program's own loop
+
+    ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from) const
+    {
+        return form == nullptr ? lnseries::continue_tolerance_sum(x, e, from) : test::tolerance_of(*form, x, e, from);
+    }
 };
-const Form kForms[] = {
-    {"reference", reference::continue_tolerance_sum},
-    {"dispatched", continue_tolerance_sum},
-    {"split", fast::split::continue_tolerance_sum},
-};
+
+std::vector<Form> forms()
+{
+    std::vector<Form> all = {{"dispatched", nullptr}};
+    for (const LoopForm* form : loop_forms())
+        if (form->why_not_here() == nullptr) all.push_back({form->name, form});
+    return all;
+}
 
 // x = 1 - 2^-53 from a power near 1: the power loses one unit of 2^-53 a
 // term, so the terms fall as 1/k and E = a / m ends the loop at about term
@@ -48,7 +59,7 @@ TEST_F(LastIndexTest, ALoopEndingAFewThousandTermsPastTheLastIndexFails)
     for (int alignment = 0; alignment < 4; ++alignment) {
         for (const double past : {1.0, 100.0, 3000.0, 5000.0}) {
             const double e = kPower / (kLastIndex + past);
-            for (const Form& form : kForms) {
+            for (const Form& form : forms()) {
                 std::string outcome;
                 try {
                     const ToleranceState end = form.continue_tolerance_sum(kBelowOne, e, start(alignment));
@@ -72,7 +83,7 @@ TEST_F(LastIndexTest, ALoopEndingJustBeforeTheLastIndexEndsThere)
             const double e = kPower / (kLastIndex - before);
             const ToleranceState reference = reference::continue_tolerance_sum(kBelowOne, e, start(alignment));
             ASSERT_GT(reference.k, kLastIndex - 1010);
-            for (const Form& form : kForms) {
+            for (const Form& form : forms()) {
                 const ToleranceState end = form.continue_tolerance_sum(kBelowOne, e, start(alignment));
                 EXPECT_EQ(end.k, reference.k) << form.name << ", from " << start(alignment).k;
                 EXPECT_EQ(bits(end.a), bits(reference.a)) << form.name << ", from " << start(alignment).k;

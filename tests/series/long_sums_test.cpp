@@ -10,7 +10,7 @@
 // only.
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment_fixture.h"
-#include "series/fast/fast_loops.h"
+#include "series/form_calls.h"
 #include "series/reference_loops.h"
 #include "series/series.h"
 
@@ -60,14 +60,25 @@ const ToleranceSum kToleranceSums[] = {
     {kNearOne, 1e-7, {0x1.62e42e4223b0ep-1, 0x1.fffeb077679adp-1, 9'999'901}},
 };
 
+// The program's own loops, and the split form of the table, which every
+// build with the fast loops runs.
 struct Form {
     const char* name;
-    NTermWalk (*n_term_walk)(double, std::int32_t, double, double);
-    ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
+    const LoopForm* form; // nullptr: the program's own loops
+
+    NTermWalk n_term_walk(double x, std::int32_t n) const
+    {
+        return form == nullptr ? lnseries::n_term_walk(x, n, kNoTolerance, kNoTolerance)
+                               : test::walk_of(*form, x, n, kNoTolerance, kNoTolerance);
+    }
+    ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from) const
+    {
+        return form == nullptr ? lnseries::continue_tolerance_sum(x, e, from) : test::tolerance_of(*form, x, e, from);
+    }
 };
 const Form kForms[] = {
-    {"dispatched", n_term_walk, continue_tolerance_sum},
-    {"split", fast::split::n_term_walk, fast::split::continue_tolerance_sum},
+    {"dispatched", nullptr},
+    {"split", find_loop_form("split")},
 };
 
 void expect_end(const ToleranceState& got, const ToleranceSum& c, const char* name)
@@ -85,7 +96,7 @@ TEST_F(LongSumsTest, FastLoopsGiveTheStoredSums)
     for (const NTermSum& c : kNTermSums) {
         if (!terms_within_build(c.n)) continue;
         for (const Form& form : kForms) {
-            const double s1 = form.n_term_walk(c.x, c.n, kNoTolerance, kNoTolerance).s1;
+            const double s1 = form.n_term_walk(c.x, c.n).s1;
             EXPECT_EQ(bits(s1), bits(c.s1)) << form.name << ", x = " << c.x << ", N = " << c.n << ": "
                                             << std::hexfloat << s1 << " vs " << c.s1;
         }

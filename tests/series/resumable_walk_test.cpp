@@ -28,43 +28,26 @@ namespace {
 using test::bits;
 
 // A form: the walk at once, resumed, and the tolerance loop stopped at an
-// index (kLastTermIndex: the loop at once).
+// index (kLastTermIndex: the loop at once); the program's own entry points
+// (dispatched) or a form of the table's.
 struct Form {
     const char* name;
     NTermWalk (*resume)(double, const NTermWalk&, std::int32_t, double, double);
     ToleranceState (*continue_to)(double, double, ToleranceState, std::int32_t);
-    bool slow; // the extended reference loops: short walks only
+    bool slow; // the extended reference loops, or std::fma a call: short walks only
 };
 
-NTermWalk reference_resume(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
-{
-    return reference::resume_n_term_walk(x, walk, last, e, reduced_e);
-}
-
+// Every form of the table that runs here, and the fused one where it is
+// exact but slow, std::fma a call, which the dispatch passes over (on x86 it
+// is built for AVX2 and FMA, and runs only where the processor has them).
 std::vector<Form> forms()
 {
-    std::vector<Form> all = {
-        {"dispatched", resume_n_term_walk, continue_tolerance_sum_to, false},
-        {loop_form_name(LoopForm::split), fast::split::resume_n_term_walk, fast::split::continue_tolerance_sum_to,
-         false},
-        {loop_form_name(LoopForm::reference), reference_resume, reference::continue_tolerance_sum_to, true},
-    };
-    // The fused form is exact everywhere; slow where std::fma is a call. On
-    // x86 it is built for AVX2 and fused multiply-add, and runs only where
-    // the processor has them.
-    if (!processor::kX86 || processor::has_avx2_fma()) {
-        all.push_back({loop_form_name(LoopForm::fused), fast::fused::resume_n_term_walk,
-                       fast::fused::continue_tolerance_sum_to, !processor::kFastFma});
+    std::vector<Form> all = {{"dispatched", resume_n_term_walk, continue_tolerance_sum_to, false}};
+    for (const LoopForm* form : loop_forms()) {
+        const bool slow_fused = form == &fast::fused::loops && !processor::kX86 && !processor::kFastFma;
+        if (form->why_not_here() != nullptr && !slow_fused) continue;
+        all.push_back({form->name, form->resume_walk, form->tolerance_to, slow_fused || form == &reference::loops});
     }
-#if defined(LNSERIES_X86)
-    if (processor::has_avx2_fma()) {
-        all.push_back({loop_form_name(LoopForm::avx2_fma), fast::avx2_fma::resume_n_term_walk,
-                       fast::avx2_fma::continue_tolerance_sum_to, false});
-    }
-#elif defined(LNSERIES_WASM)
-    all.push_back({loop_form_name(LoopForm::simd128), fast::simd128::resume_n_term_walk,
-                   fast::simd128::continue_tolerance_sum_to, false});
-#endif
     return all;
 }
 

@@ -11,7 +11,7 @@
 #include "extended/processor.h"
 #include "series/dispatch.h"
 #include "series/extended_steps.h"
-#include "series/fast/fast_loops.h"
+#include "series/form_calls.h"
 #include "series/reference_outcomes.h"
 #include "series/series.h"
 
@@ -51,50 +51,6 @@ std::string label(double x, double e)
     return text;
 }
 
-// A fast form of the loops, tested by name (the instance's name), and why
-// this processor or build cannot run it (nullptr when it can).
-struct Form {
-    LoopForm form;
-    NTermWalk (*n_term_walk)(double, std::int32_t, double, double);
-    ToleranceState (*continue_tolerance_sum)(double, double, ToleranceState);
-    const char* (*why_not_here)();
-};
-
-const char* runs_anywhere() { return nullptr; }
-
-#if defined(LNSERIES_X86)
-// The AVX2 loops, and on x86 the fused ones too, are built for AVX2 and
-// fused multiply-add.
-const char* without_avx2_fma()
-{
-    return processor::has_avx2_fma() ? nullptr : "this processor has no AVX2 and fused multiply-add";
-}
-#endif
-
-const char* fused_why_not_here()
-{
-#if defined(LNSERIES_X86)
-    return without_avx2_fma();
-#else
-    return processor::kFastFma ? nullptr : "std::fma is no single instruction in this build";
-#endif
-}
-
-const Form kForms[] = {
-    {LoopForm::split, fast::split::n_term_walk, fast::split::continue_tolerance_sum, runs_anywhere},
-    {LoopForm::fused, fast::fused::n_term_walk, fast::fused::continue_tolerance_sum, fused_why_not_here},
-#if defined(LNSERIES_X86)
-    {LoopForm::avx2_fma, fast::avx2_fma::n_term_walk, fast::avx2_fma::continue_tolerance_sum, without_avx2_fma},
-#else
-    {LoopForm::avx2_fma, nullptr, nullptr, [] { return "the AVX2 loops are built for x86 only"; }},
-#endif
-// The SIMD128 loops exist in the page's build only: elsewhere there is no
-// such form to test, rather than one to skip.
-#if defined(LNSERIES_WASM)
-    {LoopForm::simd128, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
-#endif
-};
-
 // The first tolerance at which the tolerance sum for x takes about `terms`
 // terms, from a binary64 model of the powers (good enough to size a case).
 double tolerance_for_terms(double x, int terms)
@@ -108,13 +64,13 @@ double tolerance_for_terms(double x, int terms)
 // reference loops' outcomes, which the forms share (ReferenceOutcomes).
 // The form the dispatch picks is run through the program's own entry points
 // (series.h), which are tested with it.
-class SeriesDifferentialTest : public test::WithNumericEnvironment, public ::testing::WithParamInterface<Form> {
+class SeriesDifferentialTest : public test::WithNumericEnvironment, public ::testing::WithParamInterface<const LoopForm*> {
 protected:
     void SetUp() override
     {
-        if (const char* why = GetParam().why_not_here()) GTEST_SKIP() << loop_form_name(GetParam().form) << ": " << why;
+        if (const char* why = form().why_not_here()) GTEST_SKIP() << form().name << ": " << why;
         test::WithNumericEnvironment::SetUp();
-        dispatched_ = GetParam().form == dispatched_form();
+        dispatched_ = &form() == &dispatched_form();
         // The test's name without the form's: the same for every form.
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         const std::string name = info->name();
@@ -125,20 +81,20 @@ protected:
 
     void TearDown() override { reference_.reset(); }
 
-    const char* name() const { return loop_form_name(GetParam().form); }
+    const LoopForm& form() const { return *GetParam(); }
+    const char* name() const { return form().name; }
     test::ReferenceOutcomes& reference() { return *reference_; }
     // This form is the one the dispatch picks.
     bool dispatched() const { return dispatched_; }
 
     NTermWalk walk(double x, std::int32_t n, double e, double reduced_e) const
     {
-        return dispatched_ ? lnseries::n_term_walk(x, n, e, reduced_e) : GetParam().n_term_walk(x, n, e, reduced_e);
+        return dispatched_ ? lnseries::n_term_walk(x, n, e, reduced_e) : test::walk_of(form(), x, n, e, reduced_e);
     }
     double form_n_term_sum(double x, std::int32_t n) const { return walk(x, n, kNoTolerance, kNoTolerance).s1; }
     ToleranceState continuation(double x, double e, ToleranceState from) const
     {
-        return dispatched_ ? lnseries::continue_tolerance_sum(x, e, from)
-                           : GetParam().continue_tolerance_sum(x, e, from);
+        return dispatched_ ? lnseries::continue_tolerance_sum(x, e, from) : test::tolerance_of(form(), x, e, from);
     }
 
     void expect_same_n_term_sum(double x, std::int32_t n)
@@ -249,7 +205,7 @@ private:
     std::unique_ptr<test::ReferenceOutcomes> reference_;
 };
 
-std::string form_name(const ::testing::TestParamInfo<Form>& info) { return loop_form_name(info.param.form); }
+std::string form_name(const ::testing::TestParamInfo<const LoopForm*>& info) { return info.param->name; }
 
 // Arguments from every region, each with a short N-term sum and tolerance
 // sums sized to stay short even near +-1.
@@ -651,8 +607,8 @@ TEST_P(SeriesDifferentialLongTest, BillionsOfTerms)
     EXPECT_GE(total, 1e10);
 }
 
-INSTANTIATE_TEST_SUITE_P(EachForm, SeriesDifferentialTest, ::testing::ValuesIn(kForms), form_name);
-INSTANTIATE_TEST_SUITE_P(EachForm, SeriesDifferentialLongTest, ::testing::ValuesIn(kForms), form_name);
+INSTANTIATE_TEST_SUITE_P(EachForm, SeriesDifferentialTest, ::testing::ValuesIn(test::fast_forms()), form_name);
+INSTANTIATE_TEST_SUITE_P(EachForm, SeriesDifferentialLongTest, ::testing::ValuesIn(test::fast_forms()), form_name);
 
 } // namespace
 } // namespace lnseries

@@ -1,70 +1,50 @@
-// The fast loops, in each form the program has: the walk of the N-term sum
-// with the tests of the tolerance loops on its way (NTermWalk), and a
-// tolerance loop from a given state. Each gives the bits of the reference
-// loops (reference_loops.h) for n > 0 and any tolerance state a tolerance
-// loop can reach; series.cpp picks the form for the processor it
-// runs on, and the tests compare every form built with the reference loops.
-// The resumable forms (series.h): resume_n_term_walk is called with a walk
-// that goes on (neither settled nor at the last index, with
-// resume.k <= last).
+// The fast loops, one entry of the table of forms each (series/loop_form.h):
+// each gives the bits of the reference loops (reference_loops.h) for any
+// walk and tolerance state the loops can reach, and the tests compare every
+// form built with them. Each form's file defines its entry; the table
+// (series/loop_table.h) lists those its build has.
 #pragma once
 
-#include "series/dispatch.h"
-#include "series/sum_state.h"
-
-#include <cstdint>
+#include "series/loop_form.h"
 
 namespace lnseries::fast {
 
 // One term at a time, the error of the power's product from Dekker's
-// splitting: any processor.
+// splitting: any processor (one_term_loops.cpp).
 namespace split {
-NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
-NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
-ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace split
+extern const LoopForm loops;
+}
 
-// One term at a time, the error from fused multiply-adds: on x86 built for
-// AVX2 and fused multiply-add and run only where the processor has them
-// (processor::has_avx2_fma()); elsewhere fast only where std::fma is one
-// instruction (processor::kFastFma).
+// One term at a time, the error from fused multiply-adds (fused_loops.cpp):
+// on x86 built for AVX2 and fused multiply-add and run only where the
+// processor has them; elsewhere run only where std::fma is one instruction.
 namespace fused {
-NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
-NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
-ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace fused
+extern const LoopForm loops;
+}
 
-// Four terms at a time in AVX2 with fused multiply-adds: built for x86
-// only, run only where the processor has them (processor::has_avx2_fma()).
+// Four terms at a time in AVX2 with fused multiply-adds, built for x86 only
+// (vector/avx2_fma_loops.cpp).
 namespace avx2_fma {
-NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
-NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
-ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace avx2_fma
+extern const LoopForm loops;
+}
 
 // Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
-// built into the page's SIMD128 module only (web/CMakeLists.txt).
+// in the page's SIMD128 module only (vector/simd128_loops.cpp).
 namespace simd128 {
-NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
-NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
-ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace simd128
+extern const LoopForm loops;
+}
 
-// In WebAssembly, the loops of the page's module: no module can test at run
-// time for what its engine validates, so each links one definition of these,
-// the scalar module the split form (split_module.cpp), the SIMD128 module the
-// SIMD128 loops (vector/simd128_module.cpp); form() names it for the
-// dispatch.
-namespace page_module {
-LoopForm form();
-NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
-NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
-ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace page_module
+// The reasons of the forms' why_not_here (form_reasons.cpp, built for any
+// processor of the build): nullptr where the form runs.
+//
+// Every fast form needs binary64 operations that round once to 53 bits:
+// where the compiler evaluates double expressions in a wider format (x87
+// code on 32-bit x86), the reference loops run instead.
+const char* without_binary64();
+// The same, and AVX2 and fused multiply-add in the processor.
+const char* without_avx2_fma();
+// The same, and std::fma one instruction: on x86 AVX2 and fused
+// multiply-add in the processor, for which the fused form is built there.
+const char* without_fast_fma();
 
 } // namespace lnseries::fast

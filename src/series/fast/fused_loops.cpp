@@ -1,8 +1,8 @@
 // The fast loops one term at a time with the error of the power's product
 // from fused multiply-adds. On x86 they are built for AVX2 and fused
 // multiply-add, whatever the rest is built for, and run only where the
-// processor has them (processor::has_avx2_fma()); elsewhere they are fast
-// where std::fma is one instruction (processor::kFastFma).
+// processor has them; elsewhere they run where std::fma is one instruction
+// (without_fast_fma).
 #include "series/fast/fast_loops.h"
 
 #include "extended/processor.h"
@@ -25,25 +25,7 @@ LNSERIES_BEGIN_AVX2_FMA
 
 namespace lnseries::fast {
 
-NTermWalk fused::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
-{
-    return fast::resume_n_term_walk<FusedProduct>(x, walk_start(x), n, e, reduced_e);
-}
-
-NTermWalk fused::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
-{
-    return fast::resume_n_term_walk<FusedProduct>(x, walk, last, e, reduced_e);
-}
-
-ToleranceState fused::continue_tolerance_sum(double x, double e, ToleranceState from)
-{
-    return fast::continue_tolerance_sum<FusedProduct>(x, e, from, kLastTermIndex);
-}
-
-ToleranceState fused::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
-{
-    return fast::continue_tolerance_sum<FusedProduct>(x, e, from, last);
-}
+constinit const LoopForm fused::loops = one_term_form<FusedProduct>("fused", without_fast_fma);
 
 } // namespace lnseries::fast
 

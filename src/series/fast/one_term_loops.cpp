@@ -6,24 +6,6 @@
 
 namespace lnseries::fast {
 
-NTermWalk split::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
-{
-    return fast::resume_n_term_walk<SplitProduct>(x, walk_start(x), n, e, reduced_e);
-}
-
-NTermWalk split::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e)
-{
-    return fast::resume_n_term_walk<SplitProduct>(x, walk, last, e, reduced_e);
-}
-
-ToleranceState split::continue_tolerance_sum(double x, double e, ToleranceState from)
-{
-    return fast::continue_tolerance_sum<SplitProduct>(x, e, from, kLastTermIndex);
-}
-
-ToleranceState split::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
-{
-    return fast::continue_tolerance_sum<SplitProduct>(x, e, from, last);
-}
+constinit const LoopForm split::loops = one_term_form<SplitProduct>("split", without_binary64);
 
 } // namespace lnseries::fast

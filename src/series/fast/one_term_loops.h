@@ -5,6 +5,7 @@
 
 #include "extended/numeric_fault.h"
 #include "series/fast/one_term_steps.h"
+#include "series/loop_form.h"
 #include "series/sum_state.h"
 #include "series/term_index.h"
 
@@ -55,6 +56,13 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st, std
         a = power.next(a);
     }
     return ToleranceState{sum.value(), a, static_cast<std::int32_t>(k)};
+}
+
+// The entry of the form over Product, for the table of forms.
+template <class Product>
+constexpr LoopForm one_term_form(const char* name, const char* (*why_not_here)())
+{
+    return LoopForm{name, why_not_here, resume_n_term_walk<Product>, continue_tolerance_sum<Product>};
 }
 
 } // namespace

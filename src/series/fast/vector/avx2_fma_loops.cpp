@@ -36,31 +36,7 @@ LNSERIES_BEGIN_AVX2_FMA
 
 namespace lnseries::fast::avx2_fma {
 
-using Target = Avx2Fma;
-
-// The walk from where it stopped (from.resume.k <= last), to term last.
-NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
-{
-    NTermWalk walk = from;
-    vector::resume_walk<Target>(walk, x, last, e, reduced_e);
-    return walk;
-}
-
-// The walk from the first term: the sum 0, the power x.
-NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
-{
-    return avx2_fma::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
-}
-
-ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState st, std::int32_t last)
-{
-    return vector::tolerance_to<Target>(x, e, st, last);
-}
-
-ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
-{
-    return avx2_fma::continue_tolerance_sum_to(x, e, st, kLastTermIndex);
-}
+LNSERIES_VECTOR_FORM(Avx2Fma, "avx2_fma", without_avx2_fma);
 
 } // namespace lnseries::fast::avx2_fma
 

@@ -1,8 +1,9 @@
 // The vector loops' entry points for a target, which each target's file of
-// loops instantiates (avx2_fma_loops.cpp, simd128_loops.cpp): the walk of
-// the N-term sum taken on from where it stopped, and a tolerance loop from a
-// state to a last index. Inlined into those files' functions, and the state
-// taken by reference, so that they are built as if written there.
+// loops instantiates as its entry of the table of forms (vector_form): the
+// walk of the N-term sum taken on from where it stopped, and a tolerance
+// loop from a state to a last index. The loops are inlined into the two
+// entry functions, the state taken by reference, so that they are built as
+// if written there.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "series/fast/vector/block_loop.h"
 #include "series/fast/vector/tolerance_blocks.h"
 #include "series/fast/vector/walk_blocks.h"
+#include "series/loop_form.h"
 #include "series/term_index.h"
 
 namespace lnseries::fast::vector {
@@ -38,5 +40,37 @@ template <class Target>
     return policy.end_state();
 }
 
+// The entry of a form whose two entry points are Walk and Tolerance, for
+// the table of forms: the table points at calls of them, not at them. GCC
+// builds a function whose address is taken otherwise (the tolerance loop's
+// registers fell differently, measured), and these are the loops' own
+// functions, as register allocation left them.
+template <auto Walk, auto Tolerance>
+constexpr LoopForm vector_form(const char* name, const char* (*why_not_here)())
+{
+    return LoopForm{name, why_not_here,
+                    [](double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e) {
+                        return Walk(x, from, last, e, reduced_e);
+                    },
+                    [](double x, double e, ToleranceState st, std::int32_t last) { return Tolerance(x, e, st, last); }};
+}
+
 } // namespace
 } // namespace lnseries::fast::vector
+
+// In the target's file, in the namespace named after the target: the form
+// of the vector loops over Target, its two entry points, as the rest of the
+// build calls them and profiles name them (resume_walk and tolerance_to),
+// and its entry `loops`, named `name` and run where why_not_here says.
+#define LNSERIES_VECTOR_FORM(Target, name, why_not_here)                                                             \
+    NTermWalk resume_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)          \
+    {                                                                                                              \
+        NTermWalk walk = from;                                                                                     \
+        vector::resume_walk<Target>(walk, x, last, e, reduced_e);                                                  \
+        return walk;                                                                                               \
+    }                                                                                                              \
+    ToleranceState tolerance_to(double x, double e, ToleranceState st, std::int32_t last)                          \
+    {                                                                                                              \
+        return vector::tolerance_to<Target>(x, e, st, last);                                                       \
+    }                                                                                                              \
+    constinit const LoopForm loops = vector::vector_form<resume_walk, tolerance_to>(name, why_not_here)

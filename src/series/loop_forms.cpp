@@ -1,0 +1,24 @@
+// The table of the forms of the loops in the native builds, in the order the
+// dispatch prefers them (dispatch.h); the page's modules have their own
+// (fast/scalar_module.cpp, fast/vector/simd128_module.cpp).
+#include "series/loop_table.h"
+
+#include "extended/processor.h"
+
+#if !defined(LNSERIES_WASM)
+
+namespace lnseries {
+
+std::span<const LoopForm* const> loop_forms()
+{
+#if defined(LNSERIES_X86)
+    static constexpr auto kForms = loop_table(&fast::avx2_fma::loops);
+#else
+    static constexpr auto kForms = loop_table();
+#endif
+    return kForms;
+}
+
+} // namespace lnseries
+
+#endif
