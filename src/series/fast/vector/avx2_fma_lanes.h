@@ -17,6 +17,7 @@
 #include "series/fast/power_step.h"
 #include "series/fast/vector/avx2_fma_chain.h"
 #include "series/fast/vector/block.h"
+#include "series/fast/vector/lane_target.h"
 
 namespace lnseries::fast::avx2_fma {
 namespace {
@@ -118,7 +119,7 @@ private:
     }
 };
 
-static_assert(vector::kBlockSize % Avx2Fma::kVectorWidth == 0);
+static_assert(vector::LaneTarget<Avx2Fma>);
 static_assert(sizeof(Avx2Fma::Doubles) == vector::kBlockSize * sizeof(double));
 
 } // namespace

@@ -37,8 +37,10 @@
 #include <cstdint>
 
 #include "series/fast/vector/block.h"
+#include "series/fast/vector/block_policy.h"
 #include "series/fast/vector/block_powers.h"
 #include "series/fast/vector/block_sum.h"
+#include "series/fast/vector/lane_target.h"
 
 namespace lnseries::fast::vector {
 namespace {
@@ -46,7 +48,7 @@ namespace {
 // The loop of policy from the block of the indices from first on, whose
 // first power is a, with the sum the policy holds; it ends where the policy
 // ends it, with the policy's state.
-template <class Target, class Policy>
+template <LaneTarget Target, BlockPolicy<Target> Policy>
 void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
 {
     constexpr bool kOnlyChanging = Policy::kOnlyChanging;
@@ -54,7 +56,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
     const BlockPowers<Target> powers(x);
     BlockSum<Target> sum(policy.sum());
     // The parity of the first lane's index is the same in every block.
-    BlockTolerance e = sum.aim_ranges(x, policy.e(), first, kOnlyChanging);
+    BlockTolerance e = sum.template aim_ranges<kOnlyChanging>(x, policy.e(), first);
     const BlockWithLast<Target> start = powers.start(first, a);
     Block<Target> block = start.block;
     typename Target::Chain::Last last = Target::Chain::hold(start.last);
@@ -109,7 +111,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
             // time: the sum, and the tolerance, which the policy may have
             // moved on.
             sum.load(policy.sum());
-            e = sum.aim_ranges(x, policy.e(), i, kOnlyChanging);
+            e = sum.template aim_ranges<kOnlyChanging>(x, policy.e(), i);
         }
         block = next;
         next.divisors = next_divisors(block);

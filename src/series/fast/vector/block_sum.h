@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "series/fast/debug_check.h"
 #include "series/fast/running_sum.h"
@@ -69,10 +70,11 @@ public:
 
     // The lanes aimed at the terms of x with tolerance e from the block of
     // the indices from first on (LaneRanges), and e in the forms the tests
-    // take it. only_changing: the loop takes only terms that change the sum.
-    BlockTolerance aim_ranges(double x, double e, std::uint32_t first, bool only_changing)
+    // take it. kOnlyChanging: the loop takes only terms that change the sum.
+    template <bool kOnlyChanging>
+    [[gnu::noinline]] BlockTolerance aim_ranges(double x, double e, std::uint32_t first)
     {
-        const LaneRanges ranges(x, e, Target::first_lane(inverse_ulp_), first, only_changing);
+        const LaneRanges ranges(std::bool_constant<kOnlyChanging>{}, x, e, Target::first_lane(inverse_ulp_), first);
         lowest_accepted_ = Target::load_bits(ranges.lowest);
         widths_ = Target::load_bits(ranges.widths);
         lowest_sum_ = ranges.lowest_sum;
@@ -93,11 +95,11 @@ public:
     // `small` is biased < 2^51, its `clear` the low 9 bits of biased not all
     // zero (2^50 is a multiple of 2^9: the low bits of the shift's bits tell
     // a tie), and its m is (biased >> 9) - 2^41.
-    template <bool only_changing>
+    template <bool kOnlyChanging>
     bool add(const Block<Target>& b, bool allowed, const BlockTolerance& e)
     {
         Bits whole;
-        const bool taken = accepts<only_changing>(b, e, whole);
+        const bool taken = accepts<kOnlyChanging>(b, e, whole);
         if (!has_room()) [[unlikely]] return false;
         if (!allowed) [[unlikely]] return false;
         if (!taken) [[unlikely]] return false;
@@ -111,7 +113,7 @@ public:
     // the sum unchanged, above the tolerance: the last, the smallest,
     // decides), whole then the terms' whole 512ths, less their lanes' lowest
     // values.
-    template <bool only_changing>
+    template <bool kOnlyChanging>
     bool accepts(const Block<Target>& b, const BlockTolerance& e, Bits& whole) const
     {
         const Bits bits = Target::bits_of(Target::scaled_plus(b.quotients, inverse_ulp_, Target::splat(RunningSum::kFixedShift)));
@@ -127,7 +129,7 @@ public:
         Bits refused = Target::or_bits(outside, tie);
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
-        if constexpr (!only_changing)
+        if constexpr (!kOnlyChanging)
             refused = Target::or_bits(refused, Target::bits_of(Target::not_greater(Target::abs_lanes(b.quotients), Target::splat(e.last_lane))));
         return Target::no_lane(refused);
     }
@@ -175,7 +177,7 @@ public:
     // below its kSmallestExact) on each of them in turn instead of the fixed-point
     // form: for the terms near a tie of that form, and those too large for
     // it. Takes the bound from the first term.
-    template <bool only_changing>
+    template <bool kOnlyChanging>
     bool add_large(const Block<Target>& b, const BlockTolerance& e, bool allowed)
     {
         const Doubles high = Target::mul(b.quotients, inverse_ulp_);
@@ -186,7 +188,7 @@ public:
         const Doubles tie = Target::mul(Target::splat(RunningSum::kTieDistance), b.divisors);
         const Doubles largest = Target::splat(RunningSum::kLargestHigh);
         Doubles taken = Target::both(Target::less(Target::abs_lanes(high), largest), Target::less(Target::abs_lanes(g), tie));
-        if constexpr (only_changing) taken = Target::both(taken, Target::nonzero(m));
+        if constexpr (kOnlyChanging) taken = Target::both(taken, Target::nonzero(m));
         taken = Target::both(taken, Target::greater(Target::abs_lanes(b.quotients), Target::splat(e.each_lane)));
         if (!Target::all_lanes(taken) || !allowed) return false;
         // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width

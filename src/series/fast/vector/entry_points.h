@@ -25,6 +25,7 @@ template <class Target>
 {
     const double a = walk.resume.a;
     const auto k = static_cast<std::uint32_t>(walk.resume.k);
+    static_assert(BlockPolicy<WalkBlocks<Target>, Target>);
     WalkBlocks<Target> policy(walk, x, last, e, reduced_e);
     run_blocks<Target>(policy, x, a, k);
 }
@@ -35,6 +36,7 @@ template <class Target>
                                                           std::int32_t last)
 {
     if (runs_past_last_index(x, st.a, st.k, e)) raise_fault(Fault::integer_overflow);
+    static_assert(BlockPolicy<ToleranceBlocks<Target>, Target>);
     ToleranceBlocks<Target> policy(x, e, st.sum, static_cast<std::uint32_t>(last) + 1);
     run_blocks<Target>(policy, x, st.a, static_cast<std::uint32_t>(st.k));
     return policy.end_state();

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "series/fast/debug_check.h"
 #include "series/fast/running_sum.h"
@@ -30,7 +31,7 @@ namespace {
 // can be above it, or outside a binade.
 //
 // A loop that takes terms that leave the sum as it is too (not
-// only_changing: the tolerance loops) is served by the same ranges when
+// kOnlyChanging: the tolerance loops) is served by the same ranges when
 // L >= 1/2, as each term above L then changes the sum anyway. Below, each
 // lane takes the whole range of the fixed-point form (-2^50 <= fixed < 2^50,
 // as RunningSum::add), and the tolerance is left to the lane test
@@ -40,13 +41,15 @@ struct LaneRanges {
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
 
     // inverse_ulp: the sum's 1/u, signed (0 outside a binade); first: the
-    // index of the first lane of each block.
-    LaneRanges(double x, double e, double inverse_ulp, std::uint32_t first, bool only_changing)
+    // index of the first lane of each block; kOnlyChanging: the loop takes
+    // only terms that change the sum.
+    template <bool kOnlyChanging>
+    LaneRanges(std::bool_constant<kOnlyChanging>, double x, double e, double inverse_ulp, std::uint32_t first)
     {
         constexpr std::int64_t kHalfRange = RunningSum::kFixedLimit;
         const double scaled = std::fmax(e, 0.0) * std::fabs(inverse_ulp);
         const bool empty = inverse_ulp == 0.0 || !(scaled < 0x1p40);
-        const bool whole_range = !empty && !only_changing && scaled < 0.5;
+        const bool whole_range = !empty && !kOnlyChanging && scaled < 0.5;
         const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
         const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
         ranges_test_e = !whole_range;

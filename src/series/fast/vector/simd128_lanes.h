@@ -19,6 +19,7 @@
 #include "series/fast/debug_check.h"
 #include "series/fast/power_step.h"
 #include "series/fast/vector/block.h"
+#include "series/fast/vector/lane_target.h"
 
 namespace lnseries::fast::simd128 {
 namespace {
@@ -253,7 +254,7 @@ private:
     }
 };
 
-static_assert(vector::kBlockSize % Simd128::kVectorWidth == 0);
+static_assert(vector::LaneTarget<Simd128>);
 
 } // namespace
 } // namespace lnseries::fast::simd128

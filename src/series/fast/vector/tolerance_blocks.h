@@ -9,12 +9,13 @@
 #include "series/fast/one_term_steps.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_powers.h"
+#include "series/fast/vector/lane_target.h"
 #include "series/term_index.h"
 
 namespace lnseries::fast::vector {
 namespace {
 
-template <class Target>
+template <LaneTarget Target>
 class ToleranceBlocks {
 public:
     // The loop takes terms that leave the sum as it is too.

@@ -8,11 +8,12 @@
 #include "series/fast/one_term_steps.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_powers.h"
+#include "series/fast/vector/lane_target.h"
 
 namespace lnseries::fast::vector {
 namespace {
 
-template <class Target>
+template <LaneTarget Target>
 class WalkBlocks {
 public:
     // The walk takes only terms that change s1 at once: blocks above the
