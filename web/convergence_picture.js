@@ -154,15 +154,18 @@ function convergencePicture(view, width, own) {
     out.push(node('text', Object.assign({'x': tx, 'y': ty, 'text-anchor': anchor}, extra), text));
   };
   // Candidates [x, y, anchor]; the first whose box is free and within
-  // `area`, or the first of all where none is.
-  const placeLabel = (candidates, text, area, extra = {}) => {
+  // `area`; where none is, the first of all, or none for a label that
+  // something else (the legend) names too.
+  const placeLabel = (candidates, text, area, extra = {}, optional = false) => {
     const bold = extra['font-weight'] === 'bold';
     const fits = ([tx, ty, anchor]) => {
       const b = boxOf(tx, ty, text, anchor, bold);
       return b.x0 >= area.x0 && b.x1 <= area.x1 && b.y0 >= area.y0 && b.y1 <= area.y1 &&
         !boxes.some((other) => meets(b, other));
     };
-    const [tx, ty, anchor] = candidates.find(fits) || candidates[0];
+    const found = candidates.find(fits);
+    if (!found && optional) return;
+    const [tx, ty, anchor] = found || candidates[0];
     label(tx, ty, text, anchor, extra);
   };
 
@@ -201,12 +204,12 @@ function convergencePicture(view, width, own) {
   }
   // Decades of the values, as many labelled as fit.
   const yEvery = Math.max(1, Math.ceil((yHigh - yLow) / Math.max(2, plotHeight / (font * 2.6))));
-  if (zero) label(left - 5, bottom + font * 0.35, '0', 'end');
+  if (zero) label(left - 6, bottom + font * 0.35, '0', 'end');
   for (let d = yHigh; d >= yLow; d -= yEvery) {
     const at = y(d);
     line(left, at, left + plotWidth, at, grid, {opacity: '0.5'});
-    if (!boxes.some((other) => meets(boxOf(left - 5, at + font * 0.35, power(d), 'end'), other))) {
-      label(left - 5, at + font * 0.35, power(d), 'end');
+    if (!boxes.some((other) => meets(boxOf(left - 6, at + font * 0.35, power(d), 'end'), other))) {
+      label(left - 6, at + font * 0.35, power(d), 'end');
     }
   }
   line(left, top, left, bottom, axis);
@@ -304,7 +307,7 @@ function convergencePicture(view, width, own) {
                       [tx, floorY - font * 1.9, 'end']);
     }
     placeLabel(candidates, name, {x0: left, x1: left + plotWidth, y0: top - font, y1: bottom - 2},
-               {'font-style': 'italic', 'class': 'floor-name'});
+               {'font-style': 'italic', 'class': 'floor-name'}, true);
   }
 
   // The legend, in rows as wide as the picture.
