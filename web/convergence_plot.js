@@ -64,7 +64,13 @@ function createConvergencePlot(section) {
     for (const s of message.samples) {
       state.samples.push(s);
       const row = document.createElement('tr');
-      for (const cell of [number(s.count), s.sum, s.deviation]) row.append(element('td', {}, cell));
+      // A count's groups and the deviation's exponent may go to lines of
+      // their own on a narrow screen.
+      for (const cell of [number(s.count).replace(/\s/g, ' '), s.sum]) row.append(element('td', {}, cell));
+      const deviation = element('td');
+      const e = s.deviation.indexOf('E');
+      deviation.append(s.deviation.slice(0, e < 0 ? undefined : e), element('wbr'), e < 0 ? '' : s.deviation.slice(e));
+      row.append(deviation);
       rows.append(row);
       state.phase = s.phase;
     }

@@ -195,14 +195,14 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
       await new Promise((r) => setTimeout(r, 100));
       return fs.readFileSync(file);
     };
-    const svg = (await saved('#convergence-svg', 'lnseries.svg')).toString('utf8');
+    const svg = (await saved('#convergence-svg', 'lnseries_x-0.9_N300_E0.000001.svg')).toString('utf8');
     const parsed = await page.evaluate((text) => {
       const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
       return {root: doc.documentElement.localName, errors: doc.getElementsByTagName('parsererror').length,
               markers: doc.querySelectorAll('.marker').length};
     }, svg);
     assert.deepEqual(parsed, {root: 'svg', errors: 0, markers: 3});
-    const png = await saved('#convergence-png', 'lnseries.png');
+    const png = await saved('#convergence-png', 'lnseries_x-0.9_N300_E0.000001.png');
     assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]);
     assert.equal(png.readUInt32BE(16), 1920); // twice the 960 pixels of the SVG
     fs.rmSync(downloads, {recursive: true, force: true});
