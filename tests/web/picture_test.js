@@ -12,10 +12,7 @@
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const {startHarness} = require('../../tools/web/harness');
+const {startHarness, downloadsOf} = require('../../tools/web/harness');
 
 let harness;
 
@@ -150,16 +147,8 @@ test('the floor of a zero deviation shows above the axis; a short run has ticks 
 test('the page, the exports and their names carry x, N, E and the run\'s end; the samples as CSV',
   {timeout: 120000}, async () => {
     const page = await open(800);
-    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-downloads-'));
-    const session = await harness.browser.target().createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-    const saved = async (button, name) => {
-      await page.click(button);
-      const file = path.join(downloads, name);
-      for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-      await new Promise((r) => setTimeout(r, 100));
-      return fs.readFileSync(file, 'utf8');
-    };
+    const downloads = await downloadsOf(harness.browser);
+    const saved = async (button, name) => (await downloads.saved(page, button, name)).toString('utf8');
     await typeRun(page, '0.5', '5', '0.001');
     assert.equal(await page.$eval('#convergence-run', (e) => e.textContent), 'x = 0.5, N = 5, E = 0.001 — завершён');
     const svg = await saved('#convergence-svg', 'lnseries_x0.5_N5_E0.001.svg');
@@ -191,7 +180,7 @@ test('the page, the exports and their names carry x, N, E and the run\'s end; th
     assert.equal(await page.$eval('#convergence-run', (e) => e.textContent),
       'x = 0.9999999999, N = 1, E = 1e-12 — остановлен ошибкой');
     await saved('#convergence-csv', 'lnseries_x0.9999999999_N1_E1e-12_failed.csv');
-    fs.rmSync(downloads, {recursive: true, force: true});
+    downloads.remove();
     await page.close();
   });
 
