@@ -491,7 +491,11 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
     {policy: "script-src 'unsafe-inline' blob:", says: /WebAssembly.*'wasm-unsafe-eval'/},
     // Scripts, but no forms.
     {policy: 'sandbox allow-scripts', runs: true},
-    {javaScript: false, says: /отключён JavaScript/},
+    // None of the page's script runs: the page's markup says why.
+    {policy: "default-src 'self'", says: /не выполнил скрипт страницы.*Content-Security-Policy/, dead: true},
+    {policy: "script-src 'none'", says: /не выполнил скрипт страницы/, dead: true},
+    {policy: 'sandbox', says: /песочнице без allow-scripts/, dead: true},
+    {javaScript: false, says: /отключён JavaScript/, dead: true},
   ];
   try {
     for (const c of cases) {
@@ -512,6 +516,9 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
             const sentence = shown.split('\n').find((l) => l.includes(cannot)) || '';
             assert.match(sentence, c.says, `the page shows ${JSON.stringify(shown)}`);
             assert.match(sentence, /\.$/);
+            assert.equal(shown.split(cannot).length, 2, `one sentence: ${JSON.stringify(shown)}`);
+            // Where nothing runs, no input line or button to try in vain.
+            if (c.dead) assert.equal(await tab.$eval('#line', (line) => line.checkVisibility()), false);
           }
         } finally {
           await tab.close();
@@ -523,15 +530,19 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
   }
 });
 
-test('the page allows its own script by its hash, and no inline script beside it', () => {
+// Its script by its hash and the module's compilation, nothing else: the
+// worker's script and the picture's PNG come from blobs of the page's own.
+test('the page allows its own script by its hash, no inline script beside it, and blobs only as workers and images', () => {
   const html = fs.readFileSync(path.join(folder, PAGE_NAME), 'utf8');
   const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(html)[1];
-  const scriptSrc = policy.split(';').map((d) => d.trim().split(/\s+/)).find((d) => d[0] === 'script-src');
+  const directives = new Map(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...sources]) => [name, sources]));
   const scripts = [...html.matchAll(/<script( [^>]*)?>([^]*?)<\/script>/g)].filter((m) => m[1] === undefined);
   assert.equal(scripts.length, 1);
   const hash = require('node:crypto').createHash('sha256').update(scripts[0][2], 'utf8').digest('base64');
-  assert.ok(scriptSrc.includes(`'sha256-${hash}'`), scriptSrc.join(' '));
-  assert.ok(!scriptSrc.includes("'unsafe-inline'"), scriptSrc.join(' '));
+  assert.deepEqual(directives.get('script-src'), [`'sha256-${hash}'`, "'wasm-unsafe-eval'"]);
+  assert.deepEqual(directives.get('default-src'), ["'none'"]);
+  assert.deepEqual(directives.get('worker-src'), ['blob:']);
+  assert.deepEqual(directives.get('img-src'), ['blob:']);
 });
 
 // Last: what every page before asked for.
