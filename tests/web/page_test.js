@@ -327,6 +327,46 @@ test('lines pasted at once are entered one by one as the program asks, the unfin
   await page.close();
 });
 
+// Text of several lines dropped on the input line, as a drag from another
+// program drops it (the browser's own drop, through the DevTools protocol).
+async function drop(page, text) {
+  const line = await page.$('#line');
+  const data = {items: [{mimeType: 'text/plain', data: text}], dragOperationsMask: 1};
+  await line.dragEnter(data);
+  await line.dragOver(data);
+  await line.drop(data);
+}
+
+// The input line joins the lines of a text dropped or pasted into it: the
+// page enters them one by one as typed lines, while the program runs and
+// after its end, where typed lines go nowhere and no text stays to run into
+// the next.
+test('lines dropped are entered one by one; after the end, lines pasted or typed go nowhere and do not pile up', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await page.focus('#line');
+  await drop(page, '0.5\n5\n0.0');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
+  assert.equal(await lineValue(page), '0.0');
+  await typeLine(page, '01');
+  await screenShows(page, WORKED_EXAMPLE);
+  await typeLine(page, '');
+  const ended = WORKED_EXAMPLE + '\n' + exited(0);
+  await screenShows(page, ended);
+  const told = ended + '\nПрограмма уже завершилась, ввод ей не передаётся. Новый запуск — кнопка «Новый запуск».';
+  await paste(page, '0.5\n5\n0.0');
+  await screenShows(page, told);
+  assert.equal(await lineValue(page), '0.0');
+  await page.$eval('#line', (line) => { line.value = ''; });
+  await typeLine(page, '0.7');
+  await page.keyboard.type('8');
+  assert.equal(await lineValue(page), '8');
+  await drop(page, '1\n2');
+  assert.equal(await lineValue(page), '2');
+  assert.equal(await screenText(page), told);
+  await page.close();
+});
+
 // The keys that end the input, on a line with text: it is sent without a
 // line end, and the next press on the now empty line ends the input, so
 // that the program reads what it would read from a file holding "0.5".
