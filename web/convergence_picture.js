@@ -72,8 +72,9 @@ function convergenceTextWidth(text, size, bold) {
     else if (c === ' ') em += 0.34;
     else if (/[.,:;|()/'!]/.test(c)) em += 0.42;
     else if (/[a-z]/.test(c)) em += 0.64;
-    else if (/[жшщыюмЖШЩЫЮМ−—]/.test(c)) em += 0.92;
-    else em += 0.76;
+    else if (/[жшщыюмфЖШЩЫЮМФ−—]/.test(c)) em += 0.92;
+    else if (/[а-яё]/.test(c)) em += 0.68;
+    else em += 0.78;
   }
   return em * size * (bold ? 1.12 : 1);
 }
@@ -189,7 +190,7 @@ function convergencePicture(view, width, own) {
     for (let d = 0; d <= decades; ++d) {
       for (const m of [5, 2, 3, 4, 6, 7, 8, 9]) {
         const k = m * 10 ** d;
-        if (k > largest) continue;
+        if (k > 10 ** xMax) continue;
         const at = x(k);
         line(at, bottom, at, bottom + 2.5, axis, {'class': 'minor'});
         if (xMax <= 3) {
