@@ -46,7 +46,24 @@ struct ToleranceForms {
     // What the last lane's quotient must exceed in SumLanes::accepts, or
     // kNoTolerance where the lane ranges test e themselves.
     double last_lane;
+    // 1 for e == 0, else 0: what is tested is d + power_weight * a (see
+    // tested_size).
+    double power_weight;
 };
+
+// Claim (zero tolerance on lanes): in: a block's powers a and quotients
+// d = a / k rounded, w = power_weight. out: a magnitude that is above e
+// exactly when d is (e > 0), or when the extended term is (e == 0). Why:
+// a * w is exact (w is 0 or 1) and has the sign of d (k > 0), so the one
+// rounding of a * w + d gives |d| for w = 0 (d plus a zero) and, for
+// w = 1, a magnitude at least |a|, above 0 exactly when a is not 0, as the
+// extended term is (Claim zero tolerance in running_sum.h): where d
+// underflows to 0, the power decides.
+template <class L>
+typename L::Doubles tested_size(const Block<L>& b, double power_weight)
+{
+    return L::abs_lanes(L::scaled_plus(b.powers, L::splat(power_weight), b.quotients));
+}
 
 template <class L>
 class SumLanes {
@@ -76,7 +93,7 @@ public:
         lowest_accepted_ = L::load_bits(ranges.lowest);
         widths_ = L::load_bits(ranges.widths);
         lowest_sum_ = ranges.lowest_sum;
-        return ToleranceForms{e, ranges.ranges_test_e ? kNoTolerance : e};
+        return ToleranceForms{e, ranges.ranges_test_e ? kNoTolerance : e, e == 0.0 ? 1.0 : 0.0};
     }
 
     // Claim (add): RunningSum::add on every lane, in integers.
@@ -128,7 +145,7 @@ public:
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
         if constexpr (!only_changing)
-            refused = L::or_bits(refused, L::bits_of(L::not_greater(L::abs_lanes(b.quotients), L::splat(e.last_lane))));
+            refused = L::or_bits(refused, L::bits_of(L::not_greater(tested_size(b, e.power_weight), L::splat(e.last_lane))));
         return L::no_lane(refused);
     }
 
@@ -187,7 +204,7 @@ public:
         const Doubles largest = L::splat(RunningSum::kLargestHigh);
         Doubles taken = L::both(L::less(L::abs_lanes(high), largest), L::less(L::abs_lanes(g), tie));
         if constexpr (only_changing) taken = L::both(taken, L::nonzero(m));
-        taken = L::both(taken, L::greater(L::abs_lanes(b.quotients), L::splat(e.each_lane)));
+        taken = L::both(taken, L::greater(tested_size(b, e.power_weight), L::splat(e.each_lane)));
         if (!L::all_lanes(taken) || !allowed) return false;
         // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
         // are exact.
