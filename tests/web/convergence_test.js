@@ -14,37 +14,23 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const {launchChromium} = require('./browser');
+const {startHarness} = require('../../tools/web/harness');
 
-const PAGE_NAME = 'lnseries.html';
 const MODULE = process.env.LNSERIES_MODULE || 'simd128';
+let harness;
 let browser;
-let closeBrowser;
-let folder;
-const seen = {requests: [], problems: []};
 
 before(async () => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-plot-'));
-  fs.copyFileSync(process.env.LNSERIES_PAGE, path.join(folder, PAGE_NAME));
-  ({browser, close: closeBrowser} = await launchChromium());
+  harness = await startHarness(process.env.LNSERIES_PAGE);
+  ({browser} = harness);
 });
 
 after(async () => {
-  if (closeBrowser) await closeBrowser();
-  fs.rmSync(folder, {recursive: true, force: true});
+  if (harness) await harness.close();
 });
 
 async function open(width = 800) {
-  const page = await browser.newPage();
-  await page.setViewport({width, height: 900});
-  page.on('request', (request) => seen.requests.push(request.url()));
-  const note = (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
-  };
-  page.on('console', note);
-  page.on('workercreated', (worker) => worker.on('console', note));
-  page.on('pageerror', (error) => seen.problems.push(String(error)));
-  await page.goto('file://' + path.join(folder, PAGE_NAME) + (MODULE === 'scalar' ? '?module=scalar' : ''));
+  const page = await harness.open(harness.fileUrl(MODULE === 'scalar' ? '?module=scalar' : ''), {width});
   assert.equal(await page.evaluate(() => window.lnseries.module), MODULE);
   return page;
 }
@@ -238,6 +224,6 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
 
 // Last: what every page before asked for.
 test('no request leaves the machine, and the pages log no error', () => {
-  assert.deepEqual(seen.requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
-  assert.deepEqual(seen.problems, []);
+  assert.deepEqual(harness.seen.requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
+  assert.deepEqual(harness.seen.problems, []);
 });
