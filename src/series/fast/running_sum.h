@@ -111,8 +111,10 @@ public:
 
 private:
     static constexpr int kLowestExponentField = 1023 - 899;
-    // 1/u = 2^(1075 - field) stays a normal number for every binade taken.
-    static_assert(2098 - kLowestExponentField <= 2046);
+    // The biased exponent of 1/u = 2^(1075 - field) is this less field
+    // (1075 + 1023); it stays a normal number for every binade taken.
+    static constexpr int kInverseUnitField = 2098;
+    static_assert(kInverseUnitField - kLowestExponentField <= 2046);
 
     // Claim (large term): in: as add, for a term too large for the
     // fixed-point form or close to a tie there. out: as add. Why: the
@@ -163,10 +165,11 @@ private:
         const auto bits = std::bit_cast<std::uint64_t>(s);
         const int field = static_cast<int>((bits >> 52) & 0x7FF);
         const bool in_binade = field >= kLowestExponentField && field < 0x7FF;
-        // 1 / u = 2^(1075 - field), whose biased exponent is 2098 - field,
-        // with the sign of the sum: a term of that sign adds to the bits.
+        // 1 / u = 2^(1075 - field), whose biased exponent is
+        // kInverseUnitField - field, with the sign of the sum: a term of
+        // that sign adds to the bits.
         const std::uint64_t sign = bits & 0x8000000000000000;
-        inverse_ulp_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(2098 - field) << 52) : 0.0;
+        inverse_ulp_ = in_binade ? std::bit_cast<double>(sign | std::uint64_t(kInverseUnitField - field) << 52) : 0.0;
         // The sum is kept as its bits less those of the binade's lowest
         // value above 2^b, so that inside the binade it lies below span_;
         // outside a binade nothing does.
@@ -183,7 +186,7 @@ private:
 
 // Claim (tolerance test): in: d the binary64 quotient a / k, e binary64.
 // out: |a / k| > e for the extended term, decided by d unless |d| == e.
-// Both roundings are monotone and e is a binary64 value, so |d| < e gives an
+// Why (prose only): both roundings are monotone and e is a binary64 value, so |d| < e gives an
 // extended term of at most e; and |d| > e gives one above e, since a term
 // rounding to e in 64 bits is within 2^-11 binary64 units of e and would
 // have given d == e.

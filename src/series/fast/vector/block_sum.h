@@ -54,8 +54,8 @@ struct BlockTolerance {
 
 // Claim (zero tolerance on lanes): in: a block's powers a and quotients
 // d = a / k rounded, w = power_weight. out: a magnitude that is above e
-// exactly when d is (e > 0), or when the extended term is (e == 0). Why:
-// a * w is exact (w is 0 or 1) and has the sign of d (k > 0), so the one
+// exactly when d is (e > 0), or when the extended term is (e == 0).
+// Why (prose only): a * w is exact (w is 0 or 1) and has the sign of d (k > 0), so the one
 // rounding of a * w + d gives |d| for w = 0 (d plus a zero) and, for
 // w = 1, a magnitude at least |a|, above 0 exactly when a is not 0, as the
 // extended term is (Claim zero tolerance in running_sum.h): where d

@@ -18,9 +18,10 @@ namespace {
 // Claim (lane ranges): in 512ths, fixed = biased - 2^50 = 512 t' + 256 for
 // the term t' = t rounded to 512ths (|t - t'| <= 2^-10). With L = e / u, a
 // lane whose term has the sum's sign (t > 0) is taken from
-// fixed >= floor(512 L) + 258, which gives t >= (fixed - 256.5) / 512 > L,
-// and from fixed >= 512 (m >= 1), up to 2^50 - 1 (|t| < 2^41); a lane of the
-// other sign from fixed <= 254 - ceil(512 L) (t < -L) and fixed <= -1
+// fixed >= floor(512 L) + kAboveTolerance (258), which gives
+// t >= (fixed - 256.5) / 512 > L, and from fixed >= 512 (m >= 1), up to
+// 2^50 - 1 (|t| < 2^41); a lane of the other sign from
+// fixed <= kBelowTolerance - ceil(512 L) (254: t < -L) and fixed <= -1
 // (m <= -1), down to -2^50. Each lowest value is rounded up to a whole number
 // of steps (fewer terms taken, the same ones added), so that less it the
 // steps keep whole 512ths and a tie no fraction (see BlockSum::accepts).
@@ -39,6 +40,11 @@ namespace {
 struct LaneRanges {
     // The steps of a lane whose value is its lowest: fixed = -2^50.
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
+    // A lane towards the sum takes fixed >= floor(512 L) + kAboveTolerance,
+    // one away from it fixed <= kBelowTolerance - ceil(512 L): then t > L,
+    // or t < -L (Claim lane ranges; tools/check-fast-loop-bounds checks both).
+    static constexpr std::int64_t kAboveTolerance = 258;
+    static constexpr std::int64_t kBelowTolerance = 254;
 
     // inverse_ulp: the sum's 1/u, signed (0 outside a binade); first: the
     // index of the first lane of each block; kOnlyChanging: the loop takes
@@ -67,12 +73,12 @@ struct LaneRanges {
                 low = -kHalfRange;
                 high = kHalfRange - 1;
             } else if (towards_sum) {
-                const std::int64_t least = std::max<std::int64_t>(512, l + 258);
+                const std::int64_t least = std::max<std::int64_t>(512, l + kAboveTolerance);
                 low = (least + 511) / 512 * 512;
                 high = kHalfRange - 1;
             } else {
                 low = -kHalfRange;
-                high = std::min<std::int64_t>(-1, 254 - l_up);
+                high = std::min<std::int64_t>(-1, kBelowTolerance - l_up);
             }
             LNSERIES_FAST_CHECK(-kHalfRange <= low && high < kHalfRange);
             const std::uint64_t low_biased = static_cast<std::uint64_t>(low + kHalfRange);
