@@ -4,6 +4,7 @@
 // from the build (CMake's LNSERIES_FORCE_LOOPS). Chosen once, at the first
 // sum; the program refuses a setting it cannot follow before it starts
 // (series.h: choose_loops_at_start).
+// In context: doc/fast-loops.md, "The table of forms".
 #pragma once
 
 #include "series/loop_form.h"

@@ -2,6 +2,7 @@
 // from (dispatch.h). Each form's file exports its entry; a new form is a new
 // entry in the table of the builds that have it (loop_forms.cpp, and in
 // WebAssembly the page's module files).
+// In context: doc/fast-loops.md, "The table of forms".
 #pragma once
 
 #include "series/sum_state.h"

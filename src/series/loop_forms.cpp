@@ -1,6 +1,7 @@
 // The table of the forms of the loops in the native builds, in the order the
 // dispatch prefers them (dispatch.h); the page's modules have their own
 // (fast/scalar_module.cpp, fast/vector/simd128_module.cpp).
+// In context: doc/fast-loops.md, "The table of forms".
 #include "series/loop_table.h"
 
 #include "extended/processor.h"

@@ -1,6 +1,7 @@
 // A build's table of the forms of the loops (dispatch.h): its vector forms
 // in the order given, then the one-term forms and the reference loops, which
 // every build has. For the files that define loop_forms().
+// In context: doc/fast-loops.md, "The table of forms".
 #pragma once
 
 #include "series/dispatch.h"

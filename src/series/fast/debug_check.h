@@ -3,6 +3,7 @@
 // compiled out in the others. Compiled out as well in the file of the
 // 32-bit vector loops (LNSERIES_CHAIN_IN_XMM7): their inner loops call
 // nothing while the running power is held in xmm7 (avx2_fma_chain.h).
+// In context: doc/fast-loops.md, "Where each argument stands".
 #pragma once
 
 #if defined(LNSERIES_FAST_CHECKS) && !defined(LNSERIES_CHAIN_IN_XMM7)

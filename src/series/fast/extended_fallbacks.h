@@ -2,6 +2,7 @@
 // cannot decide a step, out of line: the fast loops are built more than once
 // (for processors with different vector units), and these steps, built once,
 // are the same for all of them.
+// In context: doc/fast-loops.md.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 // walk and tolerance state the loops can reach, and the tests compare every
 // form built with them. Each form's file defines its entry; the table
 // (series/loop_table.h) lists those its build has.
+// In context: doc/fast-loops.md, "The table of forms".
 #pragma once
 
 #include "series/loop_form.h"

@@ -1,6 +1,7 @@
 // Why a fast form does not run here (fast_loops.h). Built as every other
 // file, never for AVX2: the dispatch calls these before it knows that the
 // processor has it.
+// In context: doc/fast-loops.md, "The table of forms".
 #include "series/fast/fast_loops.h"
 
 #include "extended/processor.h"

@@ -3,6 +3,7 @@
 // multiply-add, whatever the rest is built for, and run only where the
 // processor has them; elsewhere they run where std::fma is one instruction
 // (without_fast_fma).
+// In context: doc/fast-loops.md, "The table of forms".
 #include "series/fast/fast_loops.h"
 
 #include "extended/processor.h"

@@ -1,6 +1,7 @@
 // The fast loops one term at a time, over the way the error of the power's
 // product is formed (Product: SplitProduct or FusedProduct). Each file that
 // builds them gets its own copy, built for its own processor options.
+// In context: doc/fast-loops.md.
 #pragma once
 
 #include "extended/numeric_fault.h"

@@ -1,6 +1,7 @@
 // One term of each fast loop, with the loop's own tests: the loops that go
 // one term at a time are made of these, and the loops that go four terms at
 // a time fall back to them for four terms they cannot take at once.
+// In context: doc/fast-loops.md.
 #pragma once
 
 #include "series/fast/power_step.h"

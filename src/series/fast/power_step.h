@@ -7,6 +7,7 @@
 // |P - p| >= ulp(p) * (1/2 - 2^-12). The error P - p is formed exactly, and
 // only a product close to a midpoint, or one so small that the error term
 // is no longer exact, takes the extended step.
+// In context: doc/fast-loops.md, "Where each argument stands".
 #pragma once
 
 #include "series/fast/extended_fallbacks.h"

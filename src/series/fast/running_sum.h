@@ -11,6 +11,7 @@
 // Larger terms are tested with the exact error of the division as well; the
 // extended step decides near ties, at the edges of the binade, for sums
 // near zero and for tiny powers.
+// In context: doc/fast-loops.md, "Where each argument stands".
 #pragma once
 
 #include "extended/processor.h"

@@ -3,6 +3,7 @@
 // of its versions a fused multiply-add) and the reference loops. A
 // WebAssembly module cannot test its engine at run time, so each of the
 // page's modules links its own table (src/CMakeLists.txt).
+// In context: doc/fast-loops.md, "The table of forms".
 #include "series/loop_table.h"
 
 namespace lnseries {

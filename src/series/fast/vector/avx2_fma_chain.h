@@ -1,18 +1,9 @@
 // The running power of the AVX2 loops from block to block: four binary64
 // products a := a * f in a row, each rounded once as the multiplication in
-// C++ is, and the block's lanes put together from them.
-//
-// The chain stays in scalar multiplications: taken from the vector of the
-// block's products, the last power would wait for it to be put together and
-// taken apart again. Its steps are written out in asm, so that each product
-// goes straight into the next in one register: left to itself, the compiler
-// moves the chain between registers with merging moves, each a cycle more on
-// it. The last power is a vector for the same reason: a double between
-// blocks is moved that way too. The intrinsic form beside it gives the same
-// bits (the tests compare the two); the build option LNSERIES_POWER_CHAIN
-// picks the one the loops use (LNSERIES_CHAIN_INTRINSICS for the
-// intrinsics): asm with GCC, the intrinsics with Clang, which keeps their
-// chain in registers but the asm's in memory.
+// C++ is, and the block's lanes put together from them; in asm or in
+// intrinsics (LNSERIES_POWER_CHAIN: the same bits), and held in a register
+// of its own through an inner loop. Why each: doc/fast-loops.md, "The
+// chain and its register".
 #pragma once
 
 #include <immintrin.h>
@@ -105,19 +96,12 @@ struct Avx2FmaChain {
     }
 #endif
 
-    // The chain's last power while an inner loop of the blocks runs (see
-    // block_loop.h). Kept in memory, a store and a load each block would
-    // lengthen the chain, the loop's one wait, by more than a third. Of the
-    // eight vector registers of 32-bit x86 the compiler keeps none for it,
-    // and of the sixteen of x86-64 it keeps one or not, as the rest of the
-    // loop happens to fall. So GCC builds the file of the inner loops with
-    // one register out of its own use (-ffixed-xmm7 with
-    // LNSERIES_CHAIN_IN_XMM7 on 32-bit x86, -ffixed-xmm15 with
-    // LNSERIES_CHAIN_IN_XMM15 on x86-64: src/CMakeLists.txt), and the power
-    // stays in it while the inner loop runs. Invariant: between the
-    // constructor and release() the loop calls nothing, and nothing in it
-    // touches that register. The power goes back to a variable as the loop
-    // leaves.
+    // The chain's last power while an inner loop of the blocks runs, in
+    // the register the build leaves to it (LNSERIES_CHAIN_REGISTER), or in
+    // a variable. Invariant: between the constructor and release() the loop
+    // calls nothing, and nothing in it touches that register
+    // (tools/check-held-power checks the built code). The power goes back
+    // to a variable as the loop leaves.
     class ChainRegister {
     public:
 #if defined(LNSERIES_CHAIN_REGISTER)

@@ -7,6 +7,7 @@
 //
 // Included after LNSERIES_BEGIN_AVX2_FMA, with the standard headers before
 // it (see processor.h).
+// In context: doc/fast-loops.md, "Adding a target".
 #pragma once
 
 #include <immintrin.h>

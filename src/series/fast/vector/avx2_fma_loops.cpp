@@ -6,6 +6,7 @@
 // stays a chain of scalar multiplications. Terms the vector tests cannot take
 // at once go through the single steps of one_term_steps.h, which are the
 // definition of what the vector steps do.
+// In context: doc/fast-loops.md, "Adding a target".
 #include "series/fast/fast_loops.h"
 
 #include "extended/processor.h"

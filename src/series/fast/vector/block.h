@@ -2,6 +2,7 @@
 // add at once, in the lanes of a target (avx2_fma_lanes.h for one). The
 // block's size is the kernel's, not the target's: a target whose registers
 // hold fewer binary64 lanes holds a block in more than one of them.
+// In context: doc/fast-loops.md, "How a block goes".
 #pragma once
 
 namespace lnseries::fast::vector {

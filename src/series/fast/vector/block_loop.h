@@ -1,36 +1,9 @@
-// The loop of the blocks, for the walk of the N-term sum and the tolerance
-// loops alike: the policy (walk_blocks.h, tolerance_blocks.h) says what ends
-// the loop and takes the terms of a block that cannot go at once.
-//
-// The blocks in flight, each a step of the loop further on: block, whose
-// sum is next (its quotients were formed a step ago); next, whose powers the
-// chain gave a step ago (pending), which is tested and divided now; and the
-// chain itself, which gives the powers of the block after next (after) now.
-// So no step waits for the one before it: the sum waits for a division begun
-// a step earlier, the test and the division for products made a step
-// earlier, and only the chain of multiplications runs from step to step.
-// Forming a power or a quotient has no effect beyond its value, so those of
-// terms the loop does not reach are only work thrown away. The blocks are
-// variables of the loop, and its steps are written out in it: the compiler
-// keeps a block in memory once a function takes it by reference, or an
-// object of them all.
-//
-// The blocks that go at once are taken by an inner loop with no call in it
-// (around a call the compiler would keep the chain in memory), the chain's
-// last power held in a register (ChainRegister); it leaves at the first
-// block whose powers or sum need more, which the outer loop sees to, and
-// goes on. The inner loop keeps to a budget of blocks set as it starts: as
-// many as have room in the sum's binade for certain (BlockSum::room_for) and
-// come before the policy's next stop (term n for the walk, the index check
-// for the tolerance loops), so that it tests neither for each block. It
-// gathers their steps on the lanes and adds them to the sum as it leaves
-// (BlockSum::add_gathered), and it tests the products with one of the tests
-// of BlockPowers::products_exact, the one for small products once the powers
-// are small; the outer loop tries the other. Inside it, next is divided at
-// the end of the step, as it becomes block, and block keeps only its powers
-// and quotients: its divisors, kBlockSize below next's, are set again as the
-// loop leaves. So no step copies a whole block into another, which went
-// through the frame where registers ran short.
+// The loop of the blocks (run_blocks), written once for the walk of the
+// N-term sum and the tolerance loops: the policy (block_policy.h) says what
+// ends the loop and takes the terms of a block that cannot go at once. The
+// blocks in flight, the inner loop and its budget, and why the loop is
+// written as it is: doc/fast-loops.md, "How a block goes" and "The shape
+// of the loop".
 #pragma once
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 // two. Each is checked against it for each target where the target's loops
 // are built (entry_points.h), and run_blocks takes only policies that
 // satisfy it.
+// In context: doc/fast-loops.md, "Adding a target".
 #pragma once
 
 #include <concepts>

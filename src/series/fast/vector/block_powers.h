@@ -2,6 +2,7 @@
 // the target gives the powers before a block's products, and one vector
 // multiplication the products, which one vector test takes or sends to the
 // scalar steps of PowerStep::next.
+// In context: doc/fast-loops.md, "How a block goes".
 #pragma once
 
 #include <cfloat>

@@ -20,6 +20,7 @@
 // while offset - bound >= 0 and offset + bound < span:
 // offset - bound < span - 2 bound (width), read as unsigned, tests both. A
 // block after load has no bound yet (width 0).
+// In context: doc/fast-loops.md, "How a block goes".
 #pragma once
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // loop from a state to a last index. The loops are inlined into the two
 // entry functions, the state taken by reference, so that they are built as
 // if written there.
+// In context: doc/fast-loops.md, "Adding a target".
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The ranges of the lanes of BlockSum: which fixed-point values of a term
 // each lane of a block takes, for the walk of x with a tolerance e and the
 // sum as loaded.
+// In context: doc/fast-loops.md, "How a block goes".
 #pragma once
 
 #include <algorithm>

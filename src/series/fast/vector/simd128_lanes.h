@@ -7,6 +7,7 @@
 // slower than the split, here and built for SSE2.
 //
 // Built with -msimd128, in the page's SIMD128 module only.
+// In context: doc/fast-loops.md, "Adding a target".
 #pragma once
 
 #include <wasm_simd128.h>

@@ -3,6 +3,7 @@
 // divisions and the steps of the sum for a block of terms in two vector
 // instructions each, the running power a chain of scalar multiplications.
 // Built with -msimd128, into the page's SIMD128 module only.
+// In context: doc/fast-loops.md, "The table of forms".
 #include "series/fast/fast_loops.h"
 
 #include <algorithm>

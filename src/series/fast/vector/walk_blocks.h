@@ -1,6 +1,7 @@
 // The walk of the N-term sum as a policy of the block loop (block_loop.h):
 // what ends it, how many blocks it may take at once, and its terms one at a
 // time where a block cannot go at once.
+// In context: doc/fast-loops.md, "How a block goes".
 #pragma once
 
 #include <cstdint>
