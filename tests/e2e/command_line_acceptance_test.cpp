@@ -131,7 +131,7 @@ TEST_P(CommandLineAcceptanceTest, AsTheDialogue)
     const AcceptanceCase& c = all_cases().at(GetParam());
     const Entry entry = enter(c.stdin_bytes);
     for (const Refused& refused : entry.refused) {
-        if (!is_ascii(refused.token) && launched_by_wine()) continue; // wine converts such arguments
+        if (!is_ascii(refused.token) && launched_by_wine()) continue; // wine reads bytes that are not UTF-8 its own way
         std::vector<std::string> arguments = {"0.5", "5", "0.001"};
         arguments[refused.operand] = refused.token;
         const RunResult r = run_with({}, arguments);

@@ -218,7 +218,6 @@ TEST(CommandLineHelpTest, PrintsTheUsageOnStandardOutput)
 // encoding: only ASCII means the same on both.
 TEST(CommandLineHelpTest, AnArgumentOutsideAsciiIsNamed)
 {
-    if (launched_by_wine()) GTEST_SKIP() << "wine passes the bytes converted to the ANSI code page";
     RunOptions o;
     o.arguments = {"0.5", "5\xC3\xA0", "0.001"};
     const RunResult r = run_program(o);
@@ -230,7 +229,6 @@ TEST(CommandLineHelpTest, AnArgumentOutsideAsciiIsNamed)
 // A script must learn that its output is incomplete.
 TEST(CommandLineHelpTest, OutputThatCannotBeWrittenFailsTheRun)
 {
-    if (launched_by_wine()) GTEST_SKIP() << "wine reports no error for /dev/full";
     for (const char* format : {"text", "json"}) {
         RunOptions o;
         o.output = Output::full_device;
