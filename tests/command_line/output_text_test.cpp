@@ -4,36 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include "cp1251_table.h"
+
 #include <string>
+#include <vector>
 
 namespace lnseries::test {
 namespace {
 
-std::string bytes_of_hex(const std::string& hex)
-{
-    std::string bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return bytes;
-}
-
 // Every byte against the table of Python's cp1251 codec.
 TEST(OutputTextTest, EveryByteAsPythonsCodecGivesIt)
 {
-    std::ifstream table(LNSERIES_CP1251_TABLE);
-    ASSERT_TRUE(table) << LNSERIES_CP1251_TABLE;
-    int bytes = 0;
-    for (std::string line; std::getline(table, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string byte, utf8;
-        fields >> byte >> utf8;
-        const auto b = static_cast<unsigned char>(std::stoi(byte, nullptr, 16));
-        EXPECT_EQ(utf8_of_cp1251(b), utf8 == "-" ? "?" : bytes_of_hex(utf8)) << byte;
-        ++bytes;
+    const std::vector<std::string>& table = cp1251_utf8();
+    for (int b = 0; b < 256; ++b) {
+        EXPECT_EQ(utf8_of_cp1251(static_cast<unsigned char>(b)), table[b].empty() ? "?" : table[b]) << b;
     }
-    EXPECT_EQ(bytes, 256);
 }
 
 TEST(OutputTextTest, EncodingsAndLineEnds)
