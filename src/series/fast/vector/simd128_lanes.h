@@ -105,7 +105,8 @@ struct Simd128 {
     static Doubles sub(Doubles a, Doubles b) { return Doubles{a.low - b.low, a.high - b.high}; }
     static Doubles mul(Doubles a, Doubles b) { return Doubles{a.low * b.low, a.high * b.high}; }
     static Doubles div(Doubles a, Doubles b) { return Doubles{a.low / b.low, a.high / b.high}; }
-    // b where a < b, else a: as x86's maximum (no lane here is a NaN).
+    // b where a < b, else a: as x86's maximum but for a NaN and for zeros of
+    // both signs, where x86 gives b (the loops compare neither).
     static Doubles max(Doubles a, Doubles b)
     {
         return Doubles{simd128_ops::pmax(a.low, b.low), simd128_ops::pmax(a.high, b.high)};
