@@ -88,10 +88,12 @@ const Form kForms[] = {
 #else
     {LoopForm::avx2_fma, nullptr, nullptr, [] { return "the AVX2 loops are built for x86 only"; }},
 #endif
-// The SIMD128 loops exist in the page's build only: elsewhere there is no
-// such form to test, rather than one to skip.
+// The SIMD128 loops with WebAssembly's instructions in the page's build, and
+// with their portable form in every other (the two-lane form).
 #if defined(LNSERIES_WASM)
     {LoopForm::simd128, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
+#else
+    {LoopForm::two_lane, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
 #endif
 };
 

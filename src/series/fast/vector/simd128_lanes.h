@@ -109,13 +109,13 @@ struct Simd128 {
     // both signs, where x86 gives b (the loops compare neither).
     static Doubles max(Doubles a, Doubles b)
     {
-        return Doubles{simd128_ops::pmax(a.low, b.low), simd128_ops::pmax(a.high, b.high)};
+        return Doubles{ops::pmax(a.low, b.low), ops::pmax(a.high, b.high)};
     }
     static Doubles abs_lanes(Doubles v) { return Doubles{magnitude(v.low), magnitude(v.high)}; }
     // The integer nearest to each lane, ties to even.
     static Doubles nearest_integer(Doubles v)
     {
-        return Doubles{simd128_ops::nearest(v.low), simd128_ops::nearest(v.high)};
+        return Doubles{ops::nearest(v.low), ops::nearest(v.high)};
     }
     // Each lane's binade, 2^b for 2^b <= |v| < 2^(b+1), 0 for a subnormal v.
     static Doubles binade(Doubles v) { return Doubles{exponent_of(v.low), exponent_of(v.high)}; }
@@ -173,7 +173,7 @@ struct Simd128 {
     {
         return Doubles{mask(bits(a.low) & bits(b.low)), mask(bits(a.high) & bits(b.high))};
     }
-    static bool all_lanes(Doubles m) { return simd128_ops::all_true(bits(m.low) & bits(m.high)); }
+    static bool all_lanes(Doubles m) { return ops::all_true(bits(m.low) & bits(m.high)); }
 
     // The sum of the lanes, for whole numbers below 2^51 in magnitude
     // (each partial sum exact).
@@ -193,7 +193,7 @@ struct Simd128 {
     // Masks: a > b as signed integers; a == b.
     static Bits greater_bits(Bits a, Bits b) { return Bits{a.low > b.low, a.high > b.high}; }
     static Bits equal_bits(Bits a, Bits b) { return Bits{a.low == b.low, a.high == b.high}; }
-    static bool no_lane(Bits m) { return !simd128_ops::any_true(m.low | m.high); }
+    static bool no_lane(Bits m) { return !ops::any_true(m.low | m.high); }
 
     // The sum of the lanes, modulo 2^64.
     static std::uint64_t lane_sum(Bits v)

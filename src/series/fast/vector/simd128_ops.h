@@ -15,14 +15,14 @@
 #include <bit>
 #include <cstdint>
 
-namespace lnseries::fast::vector {
+namespace lnseries::fast::simd128 {
 namespace {
 
 // One register: two binary64 lanes, or two 64-bit integers.
 using DoublePair = double __attribute__((vector_size(16)));
 using BitsPair = std::int64_t __attribute__((vector_size(16)));
 
-namespace simd128_ops {
+namespace ops {
 
 #if defined(__wasm_simd128__)
 
@@ -71,6 +71,6 @@ inline bool any_true(BitsPair m) { return (m[0] | m[1]) != 0; }
 
 #endif
 
-} // namespace simd128_ops
+} // namespace ops
 } // namespace
-} // namespace lnseries::fast::vector
+} // namespace lnseries::fast::simd128

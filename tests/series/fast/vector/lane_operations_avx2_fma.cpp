@@ -20,7 +20,7 @@ LNSERIES_BEGIN_AVX2_FMA
 namespace lnseries::test {
 namespace {
 
-using Target = fast::vector::Avx2Fma;
+using Target = fast::avx2_fma::Avx2Fma;
 
 LaneOutputs lanes(LaneOp op, const LaneInputs& in) { return lane_operation<Target>(op, in); }
 LaneOutputs scalar(LaneOp op, const LaneInputs& in) { return scalar_operation<Target>(op, in); }

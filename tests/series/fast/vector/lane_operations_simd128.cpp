@@ -14,7 +14,7 @@
 namespace lnseries::test {
 namespace {
 
-using Target = fast::vector::Simd128;
+using Target = fast::simd128::Simd128;
 
 LaneOutputs lanes(LaneOp op, const LaneInputs& in) { return lane_operation<Target>(op, in); }
 LaneOutputs scalar(LaneOp op, const LaneInputs& in) { return scalar_operation<Target>(op, in); }
