@@ -17,6 +17,8 @@ function createConvergencePlot(section) {
   };
   section.append(element('h2', {id: 'convergence-title'}, 'Как сумма приближается к ln(1+x)'));
   const runTitle = element('p', {className: 'run-title', id: 'convergence-run'});
+  // The page's title names the run too (a tab, a printed page's header).
+  const pageTitle = document.title;
   const progress = element('p', {className: 'progress', id: 'convergence-progress'});
   progress.setAttribute('role', 'status');
   const figure = element('div', {className: 'figure', id: 'convergence-figure'});
@@ -46,6 +48,7 @@ function createConvergencePlot(section) {
     state = {run: null, samples: [], counts: {}, phase: 0, status: 'running', started: performance.now(), ended: 0};
     body.textContent = '';
     runTitle.textContent = '';
+    document.title = pageTitle;
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = true;
   }
 
@@ -115,7 +118,7 @@ function createConvergencePlot(section) {
       text = `Готово: ${number(convergenceLargestCount(view()))} слагаемых, ${time} с.`;
     } else if (state.status === 'stopped') {
       text = `Остановлено на k = ${number(k)}, через ${time} с.`;
-    } else if (state.status === 'ended') {
+    } else if (state.status === 'ended' || state.status === 'failed') {
       text = k > 0 ? `Программа завершилась на k = ${number(k)}, через ${time} с.` : '';
     } else if (!state.run) {
       text = 'График появится, когда программа начнёт считать суммы.';
@@ -155,6 +158,7 @@ function createConvergencePlot(section) {
       return;
     }
     runTitle.textContent = convergenceRunTitle(view());
+    document.title = runTitle.textContent ? `lnseries: ${runTitle.textContent}` : pageTitle;
     figure.replaceChildren(picture(Math.max(280, Math.floor(figure.clientWidth || 600)), false));
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = state.samples.length === 0;
   }
