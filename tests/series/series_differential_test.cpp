@@ -459,6 +459,26 @@ TEST_P(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
         expect_same_continuation(below_one, e, slow);
 }
 
+// A tolerance stored as 0 (E / 10 for E below 2^-1073), where every term of
+// a nonzero power is above it though its binary64 quotient is 0: powers
+// from the lowest normal binades down to where they settle at a subnormal
+// (the loop then passes the last index) or reach zero (|x| <= 1/2, which
+// ends it), started near the last index so that the reference gets there,
+// from each place in a block; and walks whose s3 watches that tolerance.
+TEST_P(SeriesDifferentialTest, ZeroToleranceOverTheSubnormalPowers)
+{
+    for (const double x : {0.99999964, -0.999, 0.75, 0.5, -0.5, 0.3})
+        for (const double a : {0x1p-1000, 0x1p-1060, 3 * 0x1p-1074})
+            for (std::int32_t place = 0; place < 8; ++place) {
+                const double signed_a = x < 0 ? -a : a;
+                const Outcome end =
+                    expect_same_continuation(x, 0.0, ToleranceState{0.4, signed_a, kLastIndex - 20'000 + place});
+                EXPECT_EQ(end.faulted, std::fabs(x) > 0.5) << label(x, 0.0);
+            }
+    for (const double x : {0.5, -0.5, 0.3, -0.45})
+        expect_same_sums(x, kLastIndex, 5e-324, 3000);
+}
+
 // Powers that run down through the lowest normal binades into the
 // subnormal range (E = 2^-1074 lets the loop go on until the terms do).
 TEST_P(SeriesDifferentialTest, PowersThroughTheLowestBinades)
