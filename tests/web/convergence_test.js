@@ -211,6 +211,34 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
     await page.close();
   });
 
+// The progress line's time is the sums' own, from the run's taking E to
+// its end, not the time the user took to type; a run stopped at a prompt
+// has none.
+test('the progress line times the sums, not the typing; stopped at a prompt it gives no time', {timeout: 60000}, async () => {
+  const page = await open();
+  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  const progress = () => page.$eval('#convergence-progress', (p) => p.textContent);
+  await page.click('#stop');
+  assert.equal(await progress(), 'Остановлено до начала вычислений.');
+  await page.click('#restart');
+  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  await page.focus('#line');
+  for (const line of ['0.5', '5']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  }
+  // Waiting at the E prompt.
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  await page.keyboard.type('0.001');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /^Готово/.test(document.getElementById('convergence-progress').textContent),
+    {timeout: 30000, polling: 20});
+  const done = await progress();
+  const time = Number(/^Готово: 9 слагаемых, (\d+),(\d) с\.$/.exec(done).slice(1).join('.'));
+  assert.ok(time < 1, done);
+  await page.close();
+});
+
 // Last: what every page before asked for.
 test('no request leaves the machine, and the pages log no error', () => {
   assert.deepEqual(harness.seen.requests.filter((url) => !/^(file|blob|data):/.test(url)), []);

@@ -39,7 +39,7 @@ async function typeRun(page, x, n, e) {
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
   }
-  await page.waitForFunction(() => /^Готово|^Программа завершилась/.test(document.getElementById('convergence-progress').textContent),
+  await page.waitForFunction(() => /^Готово|^Программа (завершилась|остановлена)/.test(document.getElementById('convergence-progress').textContent),
     {timeout: 60000, polling: 20});
 }
 
@@ -180,7 +180,7 @@ test('the page, the exports and their names carry x, N, E and the run\'s end; th
     await typeRun(page, '0.9999999999', '1', '1e-12');
     assert.equal(await page.$eval('#convergence-run', (e) => e.textContent),
       'x = 0.9999999999, N = 1, E = 1e-12 — остановлен ошибкой');
-    assert.match(await page.evaluate(progress), /^Программа завершилась на k = 1, через [\d,]+ с\.$/);
+    assert.match(await page.evaluate(progress), /^Программа остановлена ошибкой на k = 1, через [\d,]+ с\.$/);
     await saved('#convergence-csv', 'lnseries_x0.9999999999_N1_E1e-12_failed.csv');
     downloads.remove();
     await page.close();
