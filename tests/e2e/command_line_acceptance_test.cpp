@@ -45,7 +45,7 @@ struct Refused {
 // What the dialogue made of a case's input, prompt by prompt.
 struct Entry {
     std::vector<std::string> accepted; // the tokens of X, N and E it accepted
-    std::vector<Refused> refused;
+    std::vector<Refused> refused;      // each token once
 };
 
 bool is_ascii(const std::string& token)
@@ -99,7 +99,11 @@ Entry enter(const std::string& input)
                 entry.accepted.push_back(token);
                 break;
             }
-            entry.refused.push_back({operand, token, *message});
+            // A prompt that repeats for the same token asks one question.
+            const bool asked = std::any_of(entry.refused.begin(), entry.refused.end(), [&](const Refused& r) {
+                return r.operand == operand && r.token == token;
+            });
+            if (!asked) entry.refused.push_back({operand, token, *message});
             if (!repeats) return entry;
         }
     }
