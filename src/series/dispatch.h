@@ -30,7 +30,7 @@ struct LoopChoice {
 };
 
 // From forms: the one named `forced`, if it runs here; with nothing forced
-// (null or empty), the first that runs here.
+// (null or empty), the first that runs here and is no test form.
 LoopChoice choose_loop_form(std::span<const LoopForm* const> forms, const char* forced);
 
 // The setting's value: the environment's LNSERIES_FORCE_LOOPS, else the

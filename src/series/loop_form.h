@@ -23,6 +23,9 @@ struct LoopForm {
     // A tolerance loop from `from` (from.k >= 1) stopped after index `last`
     // (kLastTermIndex: the loop at once, with its fault).
     ToleranceState (*tolerance_to)(double x, double e, ToleranceState from, std::int32_t last);
+    // A form the dispatch never picks unforced: the tests run it, and the
+    // setting may force it (the SIMD128 loops built natively).
+    bool test_form = false;
 };
 
 } // namespace lnseries

@@ -13,9 +13,9 @@ namespace lnseries {
 std::span<const LoopForm* const> loop_forms()
 {
 #if defined(LNSERIES_X86)
-    static constexpr auto kForms = loop_table(&fast::avx2_fma::loops);
+    static constexpr auto kForms = loop_table(&fast::avx2_fma::loops, &fast::simd128::loops);
 #else
-    static constexpr auto kForms = loop_table();
+    static constexpr auto kForms = loop_table(&fast::simd128::loops);
 #endif
     return kForms;
 }

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace lnseries {
 namespace {
@@ -60,8 +61,9 @@ const ToleranceSum kToleranceSums[] = {
     {kNearOne, 1e-7, {0x1.62e42e4223b0ep-1, 0x1.fffeb077679adp-1, 9'999'901}},
 };
 
-// The program's own loops, and the split form of the table, which every
-// build with the fast loops runs.
+// The program's own loops, the split form of the table, which every build
+// with the fast loops runs, and the table's test forms (the two-lane form
+// natively), which the program never runs unforced.
 struct Form {
     const char* name;
     const LoopForm* form; // nullptr: the program's own loops
@@ -76,10 +78,13 @@ struct Form {
         return form == nullptr ? lnseries::continue_tolerance_sum(x, e, from) : test::tolerance_of(*form, x, e, from);
     }
 };
-const Form kForms[] = {
-    {"dispatched", nullptr},
-    {"split", find_loop_form("split")},
-};
+std::vector<Form> forms()
+{
+    std::vector<Form> all = {{"dispatched", nullptr}, {"split", find_loop_form("split")}};
+    for (const LoopForm* form : loop_forms())
+        if (form->test_form && form->why_not_here() == nullptr) all.push_back({form->name, form});
+    return all;
+}
 
 void expect_end(const ToleranceState& got, const ToleranceSum& c, const char* name)
 {
@@ -95,7 +100,7 @@ TEST_F(LongSumsTest, FastLoopsGiveTheStoredSums)
 {
     for (const NTermSum& c : kNTermSums) {
         if (!terms_within_build(c.n)) continue;
-        for (const Form& form : kForms) {
+        for (const Form& form : forms()) {
             const double s1 = form.n_term_walk(c.x, c.n).s1;
             EXPECT_EQ(bits(s1), bits(c.s1)) << form.name << ", x = " << c.x << ", N = " << c.n << ": "
                                             << std::hexfloat << s1 << " vs " << c.s1;
@@ -103,7 +108,7 @@ TEST_F(LongSumsTest, FastLoopsGiveTheStoredSums)
     }
     for (const ToleranceSum& c : kToleranceSums) {
         if (!terms_within_build(c.end.k)) continue;
-        for (const Form& form : kForms)
+        for (const Form& form : forms())
             expect_end(form.continue_tolerance_sum(c.x, c.e, ToleranceState{0.0, c.x, 1}), c, form.name);
     }
 }

@@ -29,8 +29,10 @@ namespace avx2_fma {
 extern const LoopForm loops;
 }
 
-// Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
-// in the page's SIMD128 module only (vector/simd128_loops.cpp).
+// Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector
+// (vector/simd128_loops.cpp): in the page's SIMD128 module, and natively,
+// with the portable form of its WebAssembly instructions, as the two-lane
+// form, a test form.
 namespace simd128 {
 extern const LoopForm loops;
 }

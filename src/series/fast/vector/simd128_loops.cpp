@@ -2,9 +2,13 @@
 // binary64 lanes a vector (simd128_lanes.h): the products' checks, the
 // divisions and the steps of the sum for a block of terms in two vector
 // instructions each, the running power a chain of scalar multiplications.
-// Built with -msimd128, into the page's SIMD128 module only.
+// Built with -msimd128 into the page's SIMD128 module, and natively with the
+// portable form of its WebAssembly instructions (simd128_ops.h) as the
+// two-lane form, which the tests run.
 // In context: doc/fast-loops.md, "The table of forms".
 #include "series/fast/fast_loops.h"
+
+#include "extended/processor.h"
 
 #include <algorithm>
 #include <bit>
@@ -22,6 +26,12 @@
 
 namespace lnseries::fast::simd128 {
 
-LNSERIES_VECTOR_FORM(Simd128, "simd128", without_binary64);
+#if defined(LNSERIES_WASM)
+LNSERIES_VECTOR_FORM(Simd128, "simd128", without_binary64, false);
+#else
+// Natively the two-lane form: a test form, which the dispatch never picks
+// unforced.
+LNSERIES_VECTOR_FORM(Simd128, "two_lane", without_binary64, true);
+#endif
 
 } // namespace lnseries::fast::simd128
