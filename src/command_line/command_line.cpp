@@ -1,5 +1,6 @@
 #include "command_line/command_line.h"
 
+#include "command_line/concat.h"
 #include "command_line/formats.h"
 #include "command_line/operands.h"
 #include "command_line/options.h"
@@ -83,11 +84,17 @@ std::string formatted(const Options& options, const RunResults& results)
     end_process(system, code);
 }
 
-// The failure of a run, its output as far as it went.
+// A standard output that cannot be written fails the run.
+[[noreturn]] void end_with_output_failure(System& system, const OutputText& out, const Failure& failure)
+{
+    end_with_message(system, out, "lnseries: standard output: " + failure.message + "\n", kExitFailure);
+}
+
+// What a fault of the sums says: which sum would pass the last term index.
 std::string failure_message(const NumericFault& fault, int sum_forming)
 {
     if (fault.fault == Fault::integer_overflow) {
-        return "s" + std::to_string(sum_forming) + ": the term index would pass 2147483647";
+        return concat("s", std::to_string(sum_forming), ": the term index would pass 2147483647");
     }
     return fault_failure(fault).message;
 }
@@ -100,7 +107,7 @@ std::string failure_message(const NumericFault& fault, int sum_forming)
         console.write_out();
         io_check(console);
     } catch (const Failure& failure) {
-        end_with_message(console.system(), out, "lnseries: standard output: " + failure.message + "\n", kExitFailure);
+        end_with_output_failure(console.system(), out, failure);
     }
     end_process(console.system(), 0);
 }
@@ -115,11 +122,11 @@ std::string failure_message(const NumericFault& fault, int sum_forming)
         const RunResults results = run.run(options, p, sum_forming);
         finish(console, out, out(formatted(options, results)));
     } catch (const Failure& failure) {
-        end_with_message(system, out, "lnseries: standard output: " + failure.message + "\n", kExitFailure);
+        end_with_output_failure(system, out, failure);
     } catch (const NumericFault& fault) {
         // What the text format has written of its lines goes out first.
         console.write_out();
-        end_with_message(system, out, "lnseries: " + failure_message(fault, sum_forming) + "\n", kExitFailure);
+        end_with_message(system, out, concat("lnseries: ", failure_message(fault, sum_forming), "\n"), kExitFailure);
     }
 }
 

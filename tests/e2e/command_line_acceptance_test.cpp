@@ -3,6 +3,7 @@
 // (in UTF-8 with LF, and with --encoding=cp1251 --crlf byte for byte); each
 // token that it refuses, for its range or as no number, is a usage error
 // naming the operand.
+#include "command_line/concat.h"
 #include "console/console.h"
 #include "console/fake_system.h"
 #include "console/number_reading.h"
@@ -45,7 +46,7 @@ struct Refused {
 // What the dialogue made of a case's input, prompt by prompt.
 struct Entry {
     std::vector<std::string> accepted; // the tokens of X, N and E it accepted
-    std::vector<Refused> refused;
+    std::vector<Refused> refused;      // each token once
 };
 
 bool is_ascii(const std::string& token)
@@ -99,7 +100,11 @@ Entry enter(const std::string& input)
                 entry.accepted.push_back(token);
                 break;
             }
-            entry.refused.push_back({operand, token, *message});
+            // A prompt that repeats for the same token asks one question.
+            const bool asked = std::any_of(entry.refused.begin(), entry.refused.end(), [&](const Refused& r) {
+                return r.operand == operand && r.token == token;
+            });
+            if (!asked) entry.refused.push_back({operand, token, *message});
             if (!repeats) return entry;
         }
     }
@@ -139,7 +144,7 @@ TEST_P(CommandLineAcceptanceTest, AsTheDialogue)
         EXPECT_EQ(r.out, "");
         const std::string message = is_ascii(refused.token)
                                         ? refused.message
-                                        : "argument " + std::to_string(refused.operand + 2) + " is not ASCII"; // after "--"
+                                        : concat("argument ", std::to_string(refused.operand + 2), " is not ASCII"); // after "--"
         EXPECT_EQ(r.err, "lnseries: " + message + "\nTry 'lnseries --help'.\n");
     }
     if (entry.accepted.size() < 3) return;
@@ -178,7 +183,7 @@ std::vector<std::size_t> case_indices()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineAcceptanceTest, ::testing::ValuesIn(case_indices()),
-                         [](const auto& info) { return "case" + std::to_string(info.param); });
+                         [](const auto& info) { return concat("case", std::to_string(info.param)); });
 
 } // namespace
 } // namespace lnseries::test
