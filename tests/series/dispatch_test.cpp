@@ -59,9 +59,10 @@ TEST(SeriesDispatchTest, TheAvx2FmaFormRunsWhereverTheProcessorHasAvx2AndFma)
     EXPECT_EQ(avx2_fma->why_not_here() == nullptr, processor::kBinary64Arithmetic && cpuid_avx2_fma());
 }
 
-// The program runs the first form of its table that the processor runs, or
-// the one LNSERIES_FORCE_LOOPS names; the reference loops, last, run
-// anywhere, and only where binary64 arithmetic is wider, no fast form.
+// The program runs the first form of its table that the processor runs and
+// that is no test form, or the one LNSERIES_FORCE_LOOPS names; the
+// reference loops, last, run anywhere, and only where binary64 arithmetic
+// is wider, no fast form.
 TEST(SeriesDispatchTest, PicksTheFirstFormOfTheTableThatRunsHere)
 {
     const std::span<const LoopForm* const> forms = loop_forms();
@@ -76,8 +77,10 @@ TEST(SeriesDispatchTest, PicksTheFirstFormOfTheTableThatRunsHere)
         EXPECT_STREQ(dispatched.name, forced);
         return;
     }
-    const auto first = std::find_if(forms.begin(), forms.end(), [](const LoopForm* f) { return f->why_not_here() == nullptr; });
+    const auto first = std::find_if(forms.begin(), forms.end(),
+                                    [](const LoopForm* f) { return !f->test_form && f->why_not_here() == nullptr; });
     EXPECT_EQ(&dispatched, *first);
+    EXPECT_FALSE(dispatched.test_form);
     if (!processor::kBinary64Arithmetic) {
         EXPECT_EQ(&dispatched, &reference::loops);
     }
@@ -86,18 +89,20 @@ TEST(SeriesDispatchTest, PicksTheFirstFormOfTheTableThatRunsHere)
     }
 }
 
-// The choice from a table of forms, some of which cannot run, with each
-// setting: nothing forced, a form that runs, one that cannot, and a name
-// the table does not have.
+// The choice from a table of forms, one of which cannot run and one a test
+// form, with each setting: nothing forced (the test form passed over), a
+// form that runs, the test form, one that cannot run, and a name the table
+// does not have.
 const char* runs() { return nullptr; }
 const char* cannot_run() { return "this processor lacks it"; }
 
 TEST(SeriesDispatchTest, ForcingAFormThatCannotRunHereIsRefused)
 {
     const LoopForm unable{"unable", cannot_run, nullptr, nullptr};
+    const LoopForm tested{"tested", runs, nullptr, nullptr, true};
     const LoopForm able{"able", runs, nullptr, nullptr};
     const LoopForm last{"last", runs, nullptr, nullptr};
-    const LoopForm* const table[] = {&unable, &able, &last};
+    const LoopForm* const table[] = {&unable, &tested, &able, &last};
     struct Case {
         const char* forced;
         const LoopForm* chosen;
@@ -107,8 +112,9 @@ TEST(SeriesDispatchTest, ForcingAFormThatCannotRunHereIsRefused)
         {nullptr, &able, ""},
         {"", &able, ""},
         {"last", &last, ""},
+        {"tested", &tested, ""},
         {"unable", nullptr, "LNSERIES_FORCE_LOOPS=unable: this processor lacks it"},
-        {"abl", nullptr, "LNSERIES_FORCE_LOOPS=abl: no such form in this build (unable, able, last)"},
+        {"abl", nullptr, "LNSERIES_FORCE_LOOPS=abl: no such form in this build (unable, tested, able, last)"},
     };
     for (const Case& c : cases) {
         const LoopChoice choice = choose_loop_form(table, c.forced);
