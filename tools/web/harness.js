@@ -70,4 +70,21 @@ async function startHarness(pagePath) {
   };
 }
 
-module.exports = {launchChromium, startHarness};
+// Downloads of the browser into a fresh folder, as a user would save them:
+// saved(page, selector, name) clicks the selector and gives the bytes of the
+// file `name` once it is there; remove() removes the folder.
+async function downloadsOf(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  const saved = async (page, selector, name) => {
+    await page.click(selector);
+    const file = path.join(folder, name);
+    for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 100));
+    return fs.readFileSync(file);
+  };
+  return {saved, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
+}
+
+module.exports = {launchChromium, startHarness, downloadsOf};
