@@ -138,6 +138,22 @@ Module.lnseriesDrawCount = (count) => {
   lnseriesSendDrawn();
 };
 
+// The event loop, where the page's terminate() ends the worker, runs every
+// LNSERIES_END_OFFER_EVERY_MS at least while the sums are drawn: a message
+// to itself, which the stop's task comes before.
+const LNSERIES_END_OFFER_EVERY_MS = 20;
+var lnseriesEndOffered = performance.now();
+Module.lnseriesEndOfferDue = () => performance.now() - lnseriesEndOffered >= LNSERIES_END_OFFER_EVERY_MS;
+Module.lnseriesOfferEnd = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    lnseriesEndOffered = performance.now();
+    resolve();
+  };
+  channel.port2.postMessage(null);
+});
+
 Module.lnseriesWrite = (stream, bytes, codePage) => {
   lnseriesSendDrawn();
   self.postMessage({type: 'output', stream, bytes, codePage}, [bytes.buffer]);
