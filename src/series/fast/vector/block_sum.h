@@ -209,7 +209,8 @@ public:
         const Doubles g = Target::scaled_distance(b.powers, b.quotients, b.divisors, inverse_ulp_, high, m);
         const Doubles tie = Target::mul(Target::splat(RunningSum::kTieDistance), b.divisors);
         const Doubles largest = Target::splat(Target::kLargestHigh);
-        Mask taken = Target::both(Target::less(Target::abs_lanes(high), largest), Target::less(Target::abs_lanes(g), tie));
+        const Mask clear = Target::either(Target::less(Target::abs_lanes(g), tie), clear_of_tie(high, g, b.divisors));
+        Mask taken = Target::both(Target::less(Target::abs_lanes(high), largest), clear);
         if constexpr (only_changing) taken = Target::both(taken, Target::nonzero(m));
         taken = Target::both(taken, Target::greater(tested_size(b, e.power_weight), Target::splat(e.each_lane)));
         if (!Target::all_lanes(taken) || !allowed) return false;
@@ -226,6 +227,18 @@ public:
     }
 
 private:
+    // The near-tie rule's clear side (RunningSum::near_tie_steps) on every
+    // lane: a term below kNearTieLargest whose |g| - k / 2 (exact near the
+    // half point, and far below the bound elsewhere) is below
+    // -(kHalfGrid + kTieBand) k takes m, though add_large's test leaves it.
+    static Mask clear_of_tie(Doubles high, Doubles g, Doubles divisors)
+    {
+        const Doubles from_half = Target::sub(Target::abs_lanes(g), Target::mul(Target::splat(0.5), divisors));
+        const Doubles bound = Target::mul(Target::splat(-(RunningSum::kHalfGrid + RunningSum::kTieBand)), divisors);
+        return Target::both(Target::less(Target::abs_lanes(high), Target::splat(RunningSum::kNearTieLargest)),
+                            Target::less(from_half, bound));
+    }
+
     // Claim (steps_of): in: whole, the sum lane by lane of the whole 512ths
     // of blocks blocks (at most kMaxGatheredBlocks). out: the steps of those
     // blocks, exactly. Why: each lane's whole 512ths are its accepted value
