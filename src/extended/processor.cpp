@@ -7,7 +7,7 @@
 namespace lnseries::processor {
 namespace {
 
-#if defined(LNSERIES_X86)
+#if defined(LNSERIES_X86_64)
 // The vendor is AMD, and its family (with the extended family) is at least
 // `family`.
 bool amd_family_from(unsigned family)
