@@ -128,7 +128,11 @@ function lnseriesSendDrawn() {
 }
 
 Module.lnseriesDrawsSums = () => lnseriesRun.settings.samples !== false;
-Module.lnseriesDrawRun = (run) => { lnseriesDrawn.run = run; };
+// x, N and E taken: sent at once, so that the page times the sums from here.
+Module.lnseriesDrawRun = (run) => {
+  lnseriesDrawn.run = run;
+  lnseriesSendDrawn();
+};
 Module.lnseriesDrawSample = (sample) => {
   lnseriesDrawn.samples.push(sample);
   if (performance.now() - lnseriesDrawn.sent >= LNSERIES_DRAWN_EVERY_MS) lnseriesSendDrawn();
