@@ -17,6 +17,8 @@ function createConvergencePlot(section) {
   };
   section.append(element('h2', {id: 'convergence-title'}, 'Как сумма приближается к ln(1+x)'));
   const runTitle = element('p', {className: 'run-title', id: 'convergence-run'});
+  // The page's title names the run too (a tab, a printed page's header).
+  const pageTitle = document.title;
   // The progress line changes as the samples come; a screen reader hears
   // it from `announced`, at most every ANNOUNCE_EVERY_MS and at the run's end.
   const progress = element('p', {className: 'progress', id: 'convergence-progress'});
@@ -55,6 +57,7 @@ function createConvergencePlot(section) {
     lastAnnounced = performance.now();
     body.textContent = '';
     runTitle.textContent = '';
+    document.title = pageTitle;
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = true;
   }
 
@@ -171,6 +174,7 @@ function createConvergencePlot(section) {
       return;
     }
     runTitle.textContent = convergenceRunTitle(view());
+    document.title = runTitle.textContent ? `lnseries: ${runTitle.textContent}` : pageTitle;
     figure.replaceChildren(picture(Math.max(280, Math.floor(figure.clientWidth || 600)), false));
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = state.samples.length === 0;
   }
