@@ -8,12 +8,11 @@
 // floor (for the longest run, to 2^31 multiplications); the N-term sum and
 // the longest run with the samples of the picture and without them.
 //   node bench/page_speed.js [build/web/lnseries.html [ROUNDS]]
-// (the browser driver from `npm ci --prefix tests/web`). Each figure is the
+// (the browser driver from `npm ci --prefix tools/web`). Each figure is the
 // best of ROUNDS runs (3 by default) through window.lnseries.run, after the
 // page's own start; the runs with and without samples take turns.
 'use strict';
-const path = require('node:path');
-const {launchChromium} = require('../tests/web/browser');
+const {startHarness} = require('../tools/web/harness');
 
 const TERMS = 100000000;
 const MULTIPLICATIONS = 200000000;
@@ -82,10 +81,9 @@ function show(what, sampled, plain, unit, floor) {
               `(samples ${((sampled / plain - 1) * 100).toFixed(1)} %)`);
 }
 
-async function measure(browser, url, rounds) {
-  const page = await browser.newPage();
+async function measure(harness, query, rounds) {
+  const page = await harness.open(harness.fileUrl(query));
   try {
-    await page.goto(url);
     const module = await page.evaluate(() => window.lnseries.module || 'scalar');
     const floor = await floorNs(page, rounds);
     const one = await timed(page, '0.9999999999\n1\n0.5\n\n', rounds);
@@ -108,13 +106,12 @@ async function measure(browser, url, rounds) {
 }
 
 async function main() {
-  const url = 'file://' + path.resolve(process.argv[2] || 'build/web/lnseries.html');
   const rounds = Number(process.argv[3] || 3);
-  const {browser, close} = await launchChromium();
+  const harness = await startHarness(process.argv[2] || 'build/web/lnseries.html');
   try {
-    if (await measure(browser, url, rounds) !== 'scalar') await measure(browser, url + '?module=scalar', rounds);
+    if (await measure(harness, '', rounds) !== 'scalar') await measure(harness, '?module=scalar', rounds);
   } finally {
-    await close();
+    await harness.close();
   }
 }
 

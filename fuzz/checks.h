@@ -2,7 +2,7 @@
 // an extended value of either form as the C library's long double.
 #pragma once
 
-#include "extended/extended_form.h"
+#include "extended/extended_value.h"
 
 #include <bit>
 #include <cstdint>
@@ -27,7 +27,7 @@ void describe_input(std::string description);
 static_assert(std::numeric_limits<long double>::digits == 64 && std::endian::native == std::endian::little,
               "the fuzz targets compare with the x87 80-bit long double");
 
-template <ExtendedForm E> long double to_long_double(const E& v)
+template <ExtendedValue E> long double to_long_double(const E& v)
 {
     const std::uint64_t significand = v.significand();
     const auto top = static_cast<std::uint16_t>((v.sign_bit() ? 0x8000U : 0U) | v.biased_exponent());

@@ -5,7 +5,8 @@
 //   node assemble_page.js TEMPLATE PAGE_SCRIPTS WORKER_SCRIPT MODULE
 //     SIMD128_WORKER_SCRIPT SIMD128_MODULE OUTPUT
 // PAGE_SCRIPTS: the page's scripts, separated by commas, joined in that
-// order into the page's one script.
+// order into the page's one script, in the scope of one function, so that
+// they share their names and add none to the page's global scope.
 'use strict';
 const crypto = require('crypto');
 const fs = require('fs');
@@ -13,7 +14,8 @@ const fs = require('fs');
 const [template, pageScripts, workerScript, modulePath, simdWorkerScript, simdModulePath, output] =
   process.argv.slice(2);
 // The HTML parser reads CR LF and CR as LF: the hash is of what it reads.
-const script = pageScripts.split(',').map((file) => fs.readFileSync(file, 'utf8')).join('\n')
+const script = ["'use strict';", '(() => {']
+  .concat(pageScripts.split(',').map((file) => fs.readFileSync(file, 'utf8')), '})();\n').join('\n')
   .replace(/\r\n?/g, '\n');
 const parts = {
   PAGE_SCRIPT_HASH: 'sha256-' + crypto.createHash('sha256').update(script, 'utf8').digest('base64'),

@@ -4,8 +4,8 @@
 // to a binary64 value. All arithmetic that fixes printed digits goes through
 // this one type.
 //
-// The interface, common to every form of the type (the concept ExtendedForm
-// of extended_form.h):
+// The interface, common to both implementations of the type (the concept ExtendedValue
+// of extended_value.h):
 //   Extended()                       +0
 //   Extended::from_double(double)    exact widening
 //   Extended::from_int32(int32_t)    exact
@@ -34,6 +34,6 @@
 #include "extended/extended_x87.h"
 #endif
 
-#include "extended/extended_form.h"
+#include "extended/extended_value.h"
 
-static_assert(lnseries::ExtendedForm<lnseries::Extended>);
+static_assert(lnseries::ExtendedValue<lnseries::Extended>);

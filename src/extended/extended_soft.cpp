@@ -1,6 +1,6 @@
 #include "extended/extended_soft.h"
 
-#include "extended/extended_form.h"
+#include "extended/extended_value.h"
 #include "extended/extended_soft_parts.h"
 #include "extended/processor.h"
 
@@ -10,7 +10,7 @@
 
 namespace lnseries {
 
-static_assert(ExtendedForm<SoftExtended>);
+static_assert(ExtendedValue<SoftExtended>);
 
 namespace soft {
 

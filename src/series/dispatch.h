@@ -9,12 +9,12 @@ enum class LoopForm {
     reference, // the extended loops alone (no binary64 arithmetic that rounds once)
     split,     // one term at a time, products' errors from Dekker's splitting
     fused,     // one term at a time, products' errors from fused multiply-adds
-    four_term, // four terms at a time (x86 with AVX2 and fused multiply-add)
+    avx2_fma,  // four terms at a time in AVX2 with fused multiply-adds (x86)
     simd128,   // four terms at a time in WebAssembly SIMD128 (the page's SIMD128 module)
 };
 
 // The form's name, as the tests name it: "reference", "split", "fused",
-// "four_term", "simd128".
+// "avx2_fma", "simd128".
 const char* loop_form_name(LoopForm form);
 
 // The form the sums run on this processor.

@@ -19,9 +19,9 @@ NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, do
 {
     switch (form) {
 #if defined(LNSERIES_X86)
-    case LoopForm::four_term: return fast::four_term::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::avx2_fma: return fast::avx2_fma::n_term_walk(x, n, e, reduced_e);
 #elif defined(LNSERIES_WASM)
-    case LoopForm::simd128: return fast::module_form::n_term_walk(x, n, e, reduced_e);
+    case LoopForm::simd128: return fast::page_module::n_term_walk(x, n, e, reduced_e);
 #endif
     case LoopForm::fused: return fast::fused::n_term_walk(x, n, e, reduced_e);
     default: return fast::split::n_term_walk(x, n, e, reduced_e);
@@ -33,9 +33,9 @@ NTermWalk fast_resume_n_term_walk(LoopForm form, double x, const NTermWalk& walk
 {
     switch (form) {
 #if defined(LNSERIES_X86)
-    case LoopForm::four_term: return fast::four_term::resume_n_term_walk(x, walk, last, e, reduced_e);
+    case LoopForm::avx2_fma: return fast::avx2_fma::resume_n_term_walk(x, walk, last, e, reduced_e);
 #elif defined(LNSERIES_WASM)
-    case LoopForm::simd128: return fast::module_form::resume_n_term_walk(x, walk, last, e, reduced_e);
+    case LoopForm::simd128: return fast::page_module::resume_n_term_walk(x, walk, last, e, reduced_e);
 #endif
     case LoopForm::fused: return fast::fused::resume_n_term_walk(x, walk, last, e, reduced_e);
     default: return fast::split::resume_n_term_walk(x, walk, last, e, reduced_e);
@@ -47,9 +47,9 @@ ToleranceState fast_continue_tolerance_sum_to(LoopForm form, double x, double e,
 {
     switch (form) {
 #if defined(LNSERIES_X86)
-    case LoopForm::four_term: return fast::four_term::continue_tolerance_sum_to(x, e, from, last);
+    case LoopForm::avx2_fma: return fast::avx2_fma::continue_tolerance_sum_to(x, e, from, last);
 #elif defined(LNSERIES_WASM)
-    case LoopForm::simd128: return fast::module_form::continue_tolerance_sum_to(x, e, from, last);
+    case LoopForm::simd128: return fast::page_module::continue_tolerance_sum_to(x, e, from, last);
 #endif
     case LoopForm::fused: return fast::fused::continue_tolerance_sum_to(x, e, from, last);
     default: return fast::split::continue_tolerance_sum_to(x, e, from, last);
@@ -60,9 +60,9 @@ ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, To
 {
     switch (form) {
 #if defined(LNSERIES_X86)
-    case LoopForm::four_term: return fast::four_term::continue_tolerance_sum(x, e, from);
+    case LoopForm::avx2_fma: return fast::avx2_fma::continue_tolerance_sum(x, e, from);
 #elif defined(LNSERIES_WASM)
-    case LoopForm::simd128: return fast::module_form::continue_tolerance_sum(x, e, from);
+    case LoopForm::simd128: return fast::page_module::continue_tolerance_sum(x, e, from);
 #endif
     case LoopForm::fused: return fast::fused::continue_tolerance_sum(x, e, from);
     default: return fast::split::continue_tolerance_sum(x, e, from);
@@ -77,7 +77,7 @@ const char* loop_form_name(LoopForm form)
     case LoopForm::reference: return "reference";
     case LoopForm::split: return "split";
     case LoopForm::fused: return "fused";
-    case LoopForm::four_term: return "four_term";
+    case LoopForm::avx2_fma: return "avx2_fma";
     case LoopForm::simd128: return "simd128";
     }
     return "?";
@@ -92,9 +92,9 @@ LoopForm dispatched_form()
 {
     if (!kFastLoops) return LoopForm::reference;
 #if defined(LNSERIES_WASM)
-    return fast::module_form::form();
+    return fast::page_module::form();
 #endif
-    if (processor::kX86 && processor::has_avx2_fma()) return LoopForm::four_term;
+    if (processor::kX86 && processor::has_avx2_fma()) return LoopForm::avx2_fma;
     if (processor::kFastFma) return LoopForm::fused;
     return LoopForm::split;
 }

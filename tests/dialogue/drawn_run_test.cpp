@@ -1,7 +1,7 @@
 // The run on a platform that draws its sums: the samples are the program's
 // own sums in the report's texts, by increasing count up to the largest
 // count reported, and the report's bytes are those of a run drawing nothing.
-#include "console/fake_system.h"
+#include "dialogue/drawing_system.h"
 #include "dialogue/run.h"
 #include "dialogue/texts.h"
 
@@ -14,33 +14,6 @@
 
 namespace lnseries::test {
 namespace {
-
-struct Sample {
-    std::int32_t count;
-    std::string sum;
-    std::string deviation;
-    double next_term;
-    int phase;
-    bool settled;
-};
-
-class DrawingSystem : public FakeSystem {
-public:
-    bool draws_sums() override { return true; }
-    void draw_run(double x, std::int32_t n, double e, double reduced_e) override
-    {
-        runs.push_back({x, static_cast<double>(n), e, reduced_e});
-    }
-    void draw_sample(const DrawnSample& s) override
-    {
-        samples.push_back({s.count, std::string(s.sum), std::string(s.deviation), s.next_term, s.phase, s.settled});
-    }
-    void draw_count(int sum, std::int32_t count) override { counts.push_back({sum, count}); }
-
-    std::vector<std::vector<double>> runs;
-    std::vector<Sample> samples;
-    std::vector<std::pair<int, std::int32_t>> counts;
-};
 
 template <class Sys>
 std::string report(Sys& sys, const std::string& input)

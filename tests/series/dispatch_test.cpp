@@ -41,7 +41,7 @@ bool cpuid_avx2_fma()
 #endif
 }
 
-TEST(SeriesDispatchTest, PicksTheFourTermFormWhereverTheProcessorHasAvx2AndFma)
+TEST(SeriesDispatchTest, PicksTheAvx2FmaFormWhereverTheProcessorHasAvx2AndFma)
 {
     const std::string form = loop_form_name(dispatched_form());
     std::printf("the sums run the %s form\n", form.c_str());
@@ -51,7 +51,7 @@ TEST(SeriesDispatchTest, PicksTheFourTermFormWhereverTheProcessorHasAvx2AndFma)
         // The tests link the SIMD128 module's form.
         EXPECT_EQ(form, "simd128");
     } else if (cpuid_avx2_fma()) {
-        EXPECT_EQ(form, "four_term");
+        EXPECT_EQ(form, "avx2_fma");
     } else {
         EXPECT_EQ(form, processor::kFastFma ? "fused" : "split");
     }

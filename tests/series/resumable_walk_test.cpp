@@ -58,8 +58,8 @@ std::vector<Form> forms()
     }
 #if defined(LNSERIES_X86)
     if (processor::has_avx2_fma()) {
-        all.push_back({loop_form_name(LoopForm::four_term), fast::four_term::resume_n_term_walk,
-                       fast::four_term::continue_tolerance_sum_to, false});
+        all.push_back({loop_form_name(LoopForm::avx2_fma), fast::avx2_fma::resume_n_term_walk,
+                       fast::avx2_fma::continue_tolerance_sum_to, false});
     }
 #elif defined(LNSERIES_WASM)
     all.push_back({loop_form_name(LoopForm::simd128), fast::simd128::resume_n_term_walk,
@@ -231,7 +231,7 @@ TEST_F(ResumableWalkTest, WalkInStepsIsTheWalkAtOnce)
 }
 
 // Long walks, past the index check every 2^20 terms of the fast loops and
-// the many blocks of the four-term inner loop.
+// the many blocks of the AVX2 inner loop.
 TEST_F(ResumableWalkTest, LongWalkInSteps)
 {
     for (const Form& form : forms_) {

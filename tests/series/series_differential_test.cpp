@@ -63,7 +63,7 @@ struct Form {
 const char* runs_anywhere() { return nullptr; }
 
 #if defined(LNSERIES_X86)
-// The four-term loops, and on x86 the fused ones, are built for AVX2 and
+// The AVX2 loops, and on x86 the fused ones too, are built for AVX2 and
 // fused multiply-add.
 const char* without_avx2_fma()
 {
@@ -84,9 +84,9 @@ const Form kForms[] = {
     {LoopForm::split, fast::split::n_term_walk, fast::split::continue_tolerance_sum, runs_anywhere},
     {LoopForm::fused, fast::fused::n_term_walk, fast::fused::continue_tolerance_sum, fused_why_not_here},
 #if defined(LNSERIES_X86)
-    {LoopForm::four_term, fast::four_term::n_term_walk, fast::four_term::continue_tolerance_sum, without_avx2_fma},
+    {LoopForm::avx2_fma, fast::avx2_fma::n_term_walk, fast::avx2_fma::continue_tolerance_sum, without_avx2_fma},
 #else
-    {LoopForm::four_term, nullptr, nullptr, [] { return "the four-term loops are built for x86 only"; }},
+    {LoopForm::avx2_fma, nullptr, nullptr, [] { return "the AVX2 loops are built for x86 only"; }},
 #endif
 // The SIMD128 loops exist in the page's build only: elsewhere there is no
 // such form to test, rather than one to skip.

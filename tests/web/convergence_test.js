@@ -11,40 +11,23 @@
 'use strict';
 const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
-const {launchChromium} = require('./browser');
+const {startHarness, downloadsOf} = require('../../tools/web/harness');
 
-const PAGE_NAME = 'lnseries.html';
 const MODULE = process.env.LNSERIES_MODULE || 'simd128';
+let harness;
 let browser;
-let closeBrowser;
-let folder;
-const seen = {requests: [], problems: []};
 
 before(async () => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-plot-'));
-  fs.copyFileSync(process.env.LNSERIES_PAGE, path.join(folder, PAGE_NAME));
-  ({browser, close: closeBrowser} = await launchChromium());
+  harness = await startHarness(process.env.LNSERIES_PAGE);
+  ({browser} = harness);
 });
 
 after(async () => {
-  if (closeBrowser) await closeBrowser();
-  fs.rmSync(folder, {recursive: true, force: true});
+  if (harness) await harness.close();
 });
 
 async function open(width = 800) {
-  const page = await browser.newPage();
-  await page.setViewport({width, height: 900});
-  page.on('request', (request) => seen.requests.push(request.url()));
-  const note = (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
-  };
-  page.on('console', note);
-  page.on('workercreated', (worker) => worker.on('console', note));
-  page.on('pageerror', (error) => seen.problems.push(String(error)));
-  await page.goto('file://' + path.join(folder, PAGE_NAME) + (MODULE === 'scalar' ? '?module=scalar' : ''));
+  const page = await harness.open(harness.fileUrl(MODULE === 'scalar' ? '?module=scalar' : ''), {width});
   assert.equal(await page.evaluate(() => window.lnseries.module), MODULE);
   return page;
 }
@@ -199,27 +182,19 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
     for (const m of drawn.marks) assert.ok(Math.abs(m.x - m.expected) < 0.2, JSON.stringify(m));
 
     // The exports, downloaded as a user would save them.
-    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-downloads-'));
-    const session = await browser.target().createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-    const saved = async (button, name) => {
-      await page.click(button);
-      const file = path.join(downloads, name);
-      for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
-      await new Promise((r) => setTimeout(r, 100));
-      return fs.readFileSync(file);
-    };
-    const svg = (await saved('#convergence-svg', 'lnseries.svg')).toString('utf8');
+    const downloads = await downloadsOf(browser);
+    const saved = (button, name) => downloads.saved(page, button, name);
+    const svg = (await saved('#convergence-svg', 'lnseries_x-0.9_N300_E0.000001.svg')).toString('utf8');
     const parsed = await page.evaluate((text) => {
       const doc = new DOMParser().parseFromString(text, 'image/svg+xml');
       return {root: doc.documentElement.localName, errors: doc.getElementsByTagName('parsererror').length,
               markers: doc.querySelectorAll('.marker').length};
     }, svg);
     assert.deepEqual(parsed, {root: 'svg', errors: 0, markers: 3});
-    const png = await saved('#convergence-png', 'lnseries.png');
+    const png = await saved('#convergence-png', 'lnseries_x-0.9_N300_E0.000001.png');
     assert.deepEqual([...png.subarray(0, 8)], [0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]);
     assert.equal(png.readUInt32BE(16), 1920); // twice the 960 pixels of the SVG
-    fs.rmSync(downloads, {recursive: true, force: true});
+    downloads.remove();
 
     // x = 0: every sum is exact, the deviation zero: one unbroken path on
     // the floor, said in words.
@@ -238,6 +213,6 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
 
 // Last: what every page before asked for.
 test('no request leaves the machine, and the pages log no error', () => {
-  assert.deepEqual(seen.requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
-  assert.deepEqual(seen.problems, []);
+  assert.deepEqual(harness.seen.requests.filter((url) => !/^(file|blob|data):/.test(url)), []);
+  assert.deepEqual(harness.seen.problems, []);
 });

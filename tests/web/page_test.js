@@ -13,9 +13,8 @@ const {test, before, after} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
-const os = require('node:os');
 const path = require('node:path');
-const {launchChromium} = require('./browser');
+const {startHarness} = require('../../tools/web/harness');
 
 const PAGE_NAME = 'lnseries.html';
 const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
@@ -31,10 +30,12 @@ const WORKED_EXAMPLE = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001
   'С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004\n' +
   'С учетом Е/10: 0.4055323041 слагаемых:   9 |s-s3| =  6.71959592959404E-0005\n';
 
+// The browser, with the page copied alone into an empty folder, and what
+// every page asked for and logged.
+let harness;
 let browser;
-let closeBrowser;
-let folder;   // an empty folder with nothing but a copy of the page
-const seen = {requests: [], problems: []};
+let folder;
+let seen;
 
 // The acceptance cases: each character of a string stands for one byte.
 const bytes = (text) => Array.from(text, (c) => c.charCodeAt(0));
@@ -43,31 +44,16 @@ const cases = fs.readFileSync(process.env.LNSERIES_ACCEPTANCE_FILE, 'utf8')
   .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
 
 before(async () => {
-  folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-page-'));
-  fs.copyFileSync(process.env.LNSERIES_PAGE, path.join(folder, PAGE_NAME));
-  ({browser, close: closeBrowser} = await launchChromium());
+  harness = await startHarness(process.env.LNSERIES_PAGE);
+  ({browser, folder, seen} = harness);
 });
 
 after(async () => {
-  if (closeBrowser) await closeBrowser();
-  fs.rmSync(folder, {recursive: true, force: true});
+  if (harness) await harness.close();
 });
 
-// Every request, the workers' too, and every error the page or its workers log.
-async function open(url) {
-  const page = await browser.newPage();
-  page.on('request', (request) => seen.requests.push(request.url()));
-  const note = (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
-  };
-  page.on('console', note);
-  page.on('workercreated', (worker) => worker.on('console', note));
-  page.on('pageerror', (error) => seen.problems.push(String(error)));
-  await page.goto(url);
-  return page;
-}
-
-const fileUrl = () => 'file://' + path.join(folder, PAGE_NAME);
+const open = (url) => harness.open(url);
+const fileUrl = () => harness.fileUrl();
 
 // Runs each standard input through window.lnseries.run, one after another.
 function runAll(page, inputs) {

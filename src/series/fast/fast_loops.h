@@ -36,14 +36,14 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace fused
 
-// Four terms at a time: built for x86 only, run only where the processor
-// has AVX2 and fused multiply-add (processor::has_avx2_fma()).
-namespace four_term {
+// Four terms at a time in AVX2 with fused multiply-adds: built for x86
+// only, run only where the processor has them (processor::has_avx2_fma()).
+namespace avx2_fma {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace four_term
+} // namespace avx2_fma
 
 // Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
 // built into the page's SIMD128 module only (web/CMakeLists.txt).
@@ -54,17 +54,17 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace simd128
 
-// In WebAssembly, the form of the module: no module can test at run time for
-// what its engine validates, so each links one definition of these, the
-// scalar module the split form (split_module.cpp), the SIMD128 module the
+// In WebAssembly, the loops of the page's module: no module can test at run
+// time for what its engine validates, so each links one definition of these,
+// the scalar module the split form (split_module.cpp), the SIMD128 module the
 // SIMD128 loops (vector/simd128_module.cpp); form() names it for the
 // dispatch.
-namespace module_form {
+namespace page_module {
 LoopForm form();
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
-} // namespace module_form
+} // namespace page_module
 
 } // namespace lnseries::fast

@@ -5,25 +5,25 @@
 
 namespace lnseries::fast {
 
-LoopForm module_form::form() { return LoopForm::split; }
+LoopForm page_module::form() { return LoopForm::split; }
 
-NTermWalk module_form::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+NTermWalk page_module::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     return split::n_term_walk(x, n, e, reduced_e);
 }
 
-ToleranceState module_form::continue_tolerance_sum(double x, double e, ToleranceState from)
+ToleranceState page_module::continue_tolerance_sum(double x, double e, ToleranceState from)
 {
     return split::continue_tolerance_sum(x, e, from);
 }
 
-NTermWalk module_form::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e,
+NTermWalk page_module::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e,
                                           double reduced_e)
 {
     return split::resume_n_term_walk(x, walk, last, e, reduced_e);
 }
 
-ToleranceState module_form::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+ToleranceState page_module::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
 {
     return split::continue_tolerance_sum_to(x, e, from, last);
 }

@@ -26,7 +26,7 @@
 #define LNSERIES_CHAIN_REGISTER "xmm15"
 #endif
 
-namespace lnseries::fast::vector {
+namespace lnseries::fast::avx2_fma {
 namespace {
 
 // The steps of the chain with the last power in register a, which holds p0
@@ -147,4 +147,4 @@ struct Avx2FmaChain {
 #undef LNSERIES_CHAIN_STEPS
 
 } // namespace
-} // namespace lnseries::fast::vector
+} // namespace lnseries::fast::avx2_fma

@@ -18,7 +18,7 @@
 #include "series/fast/vector/avx2_fma_chain.h"
 #include "series/fast/vector/block.h"
 
-namespace lnseries::fast::vector {
+namespace lnseries::fast::avx2_fma {
 namespace {
 
 struct Avx2Fma {
@@ -118,8 +118,8 @@ private:
     }
 };
 
-static_assert(kBlockSize % Avx2Fma::kVectorWidth == 0);
-static_assert(sizeof(Avx2Fma::Doubles) == kBlockSize * sizeof(double));
+static_assert(vector::kBlockSize % Avx2Fma::kVectorWidth == 0);
+static_assert(sizeof(Avx2Fma::Doubles) == vector::kBlockSize * sizeof(double));
 
 } // namespace
-} // namespace lnseries::fast::vector
+} // namespace lnseries::fast::avx2_fma

@@ -34,35 +34,35 @@ LNSERIES_BEGIN_AVX2_FMA
 #include "series/fast/vector/avx2_fma_lanes.h"
 #include "series/fast/vector/entry_points.h"
 
-namespace lnseries::fast::four_term {
+namespace lnseries::fast::avx2_fma {
 
-using Lanes = vector::Avx2Fma;
+using Target = Avx2Fma;
 
 // The walk from where it stopped (from.resume.k <= last), to term last.
 NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
 {
     NTermWalk walk = from;
-    vector::resume_walk<Lanes>(walk, x, last, e, reduced_e);
+    vector::resume_walk<Target>(walk, x, last, e, reduced_e);
     return walk;
 }
 
 // The walk from the first term: the sum 0, the power x.
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
-    return four_term::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
+    return avx2_fma::resume_n_term_walk(x, walk_start(x), n, e, reduced_e);
 }
 
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState st, std::int32_t last)
 {
-    return vector::tolerance_to<Lanes>(x, e, st, last);
+    return vector::tolerance_to<Target>(x, e, st, last);
 }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)
 {
-    return four_term::continue_tolerance_sum_to(x, e, st, kLastTermIndex);
+    return avx2_fma::continue_tolerance_sum_to(x, e, st, kLastTermIndex);
 }
 
-} // namespace lnseries::fast::four_term
+} // namespace lnseries::fast::avx2_fma
 
 LNSERIES_END_AVX2_FMA
 

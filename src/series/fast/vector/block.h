@@ -10,63 +10,63 @@ namespace lnseries::fast::vector {
 namespace {
 
 constexpr int kBlockSize = 4;
-// Every lane's 2^63 (see SumLanes::steps_of) cancels modulo 2^64 in a block.
+// Every lane's 2^63 (see BlockSum::steps_of) cancels modulo 2^64 in a block.
 static_assert(kBlockSize % 2 == 0);
 
 // kBlockSize successive terms: their stored powers, their indices (exact in
 // binary64) and the binary64 quotients of the two.
-template <class L>
+template <class Target>
 struct Block {
-    typename L::Doubles powers;
-    typename L::Doubles divisors;
-    typename L::Doubles quotients;
+    typename Target::Doubles powers;
+    typename Target::Doubles divisors;
+    typename Target::Doubles quotients;
 };
 
 // The same, lane by lane, for the single steps.
-template <class L>
-struct BlockLanes {
+template <class Target>
+struct BlockArrays {
     alignas(32) double power[kBlockSize];
     alignas(32) double divisor[kBlockSize];
     alignas(32) double quotient[kBlockSize];
 
-    explicit BlockLanes(const Block<L>& b)
+    explicit BlockArrays(const Block<Target>& b)
     {
-        L::store(power, b.powers);
-        L::store(divisor, b.divisors);
-        L::store(quotient, b.quotients);
+        Target::store(power, b.powers);
+        Target::store(divisor, b.divisors);
+        Target::store(quotient, b.quotients);
     }
 };
 
 // A block and its last power.
-template <class L>
+template <class Target>
 struct BlockWithLast {
-    Block<L> block;
+    Block<Target> block;
     double last;
 };
 
 // The divisors of the block of the indices from first on.
-template <class L>
-typename L::Doubles divisors_from(double first)
+template <class Target>
+typename Target::Doubles divisors_from(double first)
 {
-    return L::add(L::splat(first), L::lane_indices());
+    return Target::add(Target::splat(first), Target::lane_indices());
 }
 
-template <class L>
-typename L::Doubles next_divisors(const Block<L>& b)
+template <class Target>
+typename Target::Doubles next_divisors(const Block<Target>& b)
 {
-    return L::add(b.divisors, L::splat(kBlockSize));
+    return Target::add(b.divisors, Target::splat(kBlockSize));
 }
 
-template <class L>
-typename L::Doubles divisors_before(const Block<L>& b)
+template <class Target>
+typename Target::Doubles divisors_before(const Block<Target>& b)
 {
-    return L::sub(b.divisors, L::splat(kBlockSize));
+    return Target::sub(b.divisors, Target::splat(kBlockSize));
 }
 
-template <class L>
-typename L::Doubles quotients_of(const Block<L>& b)
+template <class Target>
+typename Target::Doubles quotients_of(const Block<Target>& b)
 {
-    return L::div(b.powers, b.divisors);
+    return Target::div(b.powers, b.divisors);
 }
 
 } // namespace

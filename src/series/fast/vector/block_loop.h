@@ -20,11 +20,11 @@
 // last power held in a register (ChainRegister); it leaves at the first
 // block whose powers or sum need more, which the outer loop sees to, and
 // goes on. The inner loop keeps to a budget of blocks set as it starts: as
-// many as have room in the sum's binade for certain (SumLanes::room_for) and
+// many as have room in the sum's binade for certain (BlockSum::room_for) and
 // come before the policy's next stop (term n for the walk, the index check
 // for the tolerance loops), so that it tests neither for each block. It
 // gathers their steps on the lanes and adds them to the sum as it leaves
-// (SumLanes::add_gathered), and it tests the products with one of the tests
+// (BlockSum::add_gathered), and it tests the products with one of the tests
 // of BlockPowers::products_exact, the one for small products once the powers
 // are small; the outer loop tries the other. Inside it, next is divided at
 // the end of the step, as it becomes block, and block keeps only its powers
@@ -38,7 +38,7 @@
 
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_powers.h"
-#include "series/fast/vector/sum_lanes.h"
+#include "series/fast/vector/block_sum.h"
 
 namespace lnseries::fast::vector {
 namespace {
@@ -46,39 +46,39 @@ namespace {
 // The loop of policy from the block of the indices from first on, whose
 // first power is a, with the sum the policy holds; it ends where the policy
 // ends it, with the policy's state.
-template <class L, class Policy>
+template <class Target, class Policy>
 void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
 {
     constexpr bool kOnlyChanging = Policy::kOnlyChanging;
-    using Pending = typename BlockPowers<L>::Pending;
-    const BlockPowers<L> powers(x);
-    SumLanes<L> lanes(policy.sum());
+    using Pending = typename BlockPowers<Target>::Pending;
+    const BlockPowers<Target> powers(x);
+    BlockSum<Target> sum(policy.sum());
     // The parity of the first lane's index is the same in every block.
-    ToleranceForms e = lanes.aim_lanes(x, policy.e(), first, kOnlyChanging);
-    const BlockWithLast<L> start = powers.start(first, a);
-    Block<L> block = start.block;
-    typename L::Chain::Last last = L::Chain::hold(start.last);
-    Block<L> next;
+    BlockTolerance e = sum.aim_ranges(x, policy.e(), first, kOnlyChanging);
+    const BlockWithLast<Target> start = powers.start(first, a);
+    Block<Target> block = start.block;
+    typename Target::Chain::Last last = Target::Chain::hold(start.last);
+    Block<Target> next;
     next.divisors = next_divisors(block);
     Pending pending = powers.chain_from(last);
     for (std::uint32_t i = first;;) {
         Pending after;
         bool formed;
-        const std::uint32_t budget = lanes.room_for(std::min(policy.blocks_before_stop(i), kMaxGatheredBlocks));
+        const std::uint32_t budget = sum.room_for(std::min(policy.blocks_before_stop(i), kMaxGatheredBlocks));
         std::uint32_t taken = 0;
-        const bool small = BlockPowers<L>::small_from(last);
+        const bool small = BlockPowers<Target>::small_from(last);
         bool refused = false;
-        typename L::Chain::ChainRegister held(last);
+        typename Target::Chain::ChainRegister held(last);
         for (;;) {
             after = Pending{held.steps(powers.factor())};
             powers.multiply(pending, next);
             formed = powers.products_exact(pending, next, small);
             if (!formed) [[unlikely]] break;
             if (taken == budget) [[unlikely]] break;
-            typename L::Bits whole;
-            refused = !lanes.template accepts<kOnlyChanging>(block, e, whole);
+            typename Target::Bits whole;
+            refused = !sum.template accepts<kOnlyChanging>(block, e, whole);
             if (refused) [[unlikely]] break;
-            lanes.gather(whole);
+            sum.gather(whole);
             ++taken;
             block.powers = next.powers;
             block.quotients = quotients_of(next);
@@ -88,28 +88,28 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         next.quotients = quotients_of(next);
         block.divisors = divisors_before(next);
         last = held.release();
-        lanes.add_gathered(taken);
+        sum.add_gathered(taken);
         i += taken * kBlockSize;
         policy.after_added(taken);
         if (!formed && !powers.products_exact(pending, next, !small)) {
-            const BlockWithLast<L> f = powers.form_by_steps(pending, next);
+            const BlockWithLast<Target> f = powers.powers_by_steps(pending, next);
             next = f.block;
-            last = L::Chain::hold(f.last);
+            last = Target::Chain::hold(f.last);
             after = powers.chain_from(last);
         }
         const bool allowed = policy.may_take(i);
         // A block the lane test refused goes to add_large at once.
-        if ((!refused && lanes.template add<kOnlyChanging>(block, allowed, e)) ||
-            lanes.template add_large<kOnlyChanging>(block, e, allowed)) {
+        if ((!refused && sum.template add<kOnlyChanging>(block, allowed, e)) ||
+            sum.template add_large<kOnlyChanging>(block, e, allowed)) {
             policy.after_added(1);
         } else {
-            lanes.store(policy.sum());
+            sum.store(policy.sum());
             if (policy.take_by_steps(block, i)) return;
             // The one resynchronisation after the terms taken one at a
             // time: the sum, and the tolerance, which the policy may have
             // moved on.
-            lanes.load(policy.sum());
-            e = lanes.aim_lanes(x, policy.e(), i, kOnlyChanging);
+            sum.load(policy.sum());
+            e = sum.aim_ranges(x, policy.e(), i, kOnlyChanging);
         }
         block = next;
         next.divisors = next_divisors(block);

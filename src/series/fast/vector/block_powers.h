@@ -13,12 +13,12 @@
 namespace lnseries::fast::vector {
 namespace {
 
-template <class L>
+template <class Target>
 class BlockPowers {
 public:
-    using Doubles = typename L::Doubles;
-    using Product = typename L::Product;
-    using Last = typename L::Chain::Last;
+    using Doubles = typename Target::Doubles;
+    using Product = typename Target::Product;
+    using Last = typename Target::Chain::Last;
 
     explicit BlockPowers(double x) : step_(x), x_(x), factor_(-x) {}
 
@@ -26,7 +26,7 @@ public:
     double factor() const { return factor_; }
 
     // The block of the indices from first on, whose first power is a.
-    BlockWithLast<L> start(double first, double a) const { return block_by_steps(divisors_from<L>(first), a); }
+    BlockWithLast<Target> start(double first, double a) const { return block_by_steps(divisors_from<Target>(first), a); }
 
     // The powers of a block as the chain gives them, before their products:
     // the power before the block in the first lane, its first three powers
@@ -37,17 +37,17 @@ public:
 
     // The pending powers of the block after the one whose last power is
     // last, which moves on to this block's last power.
-    Pending chain_from(Last& last) const { return Pending{L::Chain::steps(last, factor_)}; }
+    Pending chain_from(Last& last) const { return Pending{Target::Chain::steps(last, factor_)}; }
 
     // The binary64 products of a pending block, into b.powers.
-    void multiply(const Pending& p, Block<L>& b) const { b.powers = L::mul(p.before, L::splat(factor_)); }
+    void multiply(const Pending& p, Block<Target>& b) const { b.powers = Target::mul(p.before, Target::splat(factor_)); }
 
     // Claim (products_exact): in: p pending, b.powers its products (by
     // multiply). out: true only when every lane's product is the stored
     // power PowerStep::next gives, by the test of PowerStep::next on every
     // lane (exact_enough), or its form for small products (small). Either
     // test is sound for any product; small only picks the one that passes.
-    bool products_exact(const Pending& p, const Block<L>& b, bool small) const
+    bool products_exact(const Pending& p, const Block<Target>& b, bool small) const
     {
         return small ? small_exact_enough(p.before, b.powers) : exact_enough(p.before, b.powers);
     }
@@ -55,12 +55,12 @@ public:
     // Whether the powers from last on are better served by the test for
     // small products: those within 2^60 of the smallest product that
     // exact_enough takes (powers never grow).
-    static bool small_from(Last last) { return !(std::fabs(L::Chain::value(last)) >= kSmallPowers); }
+    static bool small_from(Last last) { return !(std::fabs(Target::Chain::value(last)) >= kSmallPowers); }
 
     // The block neither test took, one power at a time, and its last power.
-    BlockWithLast<L> form_by_steps(const Pending& p, const Block<L>& b) const
+    BlockWithLast<Target> powers_by_steps(const Pending& p, const Block<Target>& b) const
     {
-        return form_by_steps_cold(x_, L::first_lane(p.before), L::first_lane(b.divisors));
+        return powers_by_steps_cold(x_, Target::first_lane(p.before), Target::first_lane(b.divisors));
     }
 
 private:
@@ -79,9 +79,9 @@ private:
     // below the margin of the product's binade.
     bool exact_enough(Doubles before, Doubles products) const
     {
-        const Doubles error = L::product_error(before, L::splat(factor_), products);
-        const Doubles margin = L::margin(L::binade(products), kPerBinade);
-        return L::all_lanes(L::less(L::abs_lanes(error), margin));
+        const Doubles error = Target::product_error(before, Target::splat(factor_), products);
+        const Doubles margin = Target::margin(Target::binade(products), kPerBinade);
+        return Target::all_lanes(Target::less(Target::abs_lanes(error), margin));
     }
 
     // Claim (small_exact_enough): the same test for the small products it
@@ -105,28 +105,28 @@ private:
     // formed exactly: a power of two times kPerBinade.
     bool small_exact_enough(Doubles before, Doubles products) const
     {
-        const Doubles scale = L::splat(kSmallScale);
-        const Doubles error = L::product_error(L::mul(before, scale), L::splat(factor_), L::mul(products, scale));
+        const Doubles scale = Target::splat(kSmallScale);
+        const Doubles error = Target::product_error(Target::mul(before, scale), Target::splat(factor_), Target::mul(products, scale));
         const Doubles margin =
-            L::mul(L::max(L::binade(products), L::splat(kLowestBinade)), L::splat(kPerBinade * kSmallScale));
-        return L::all_lanes(L::less(L::abs_lanes(error), margin));
+            Target::mul(Target::max(Target::binade(products), Target::splat(kLowestBinade)), Target::splat(kPerBinade * kSmallScale));
+        return Target::all_lanes(Target::less(Target::abs_lanes(error), margin));
     }
 
-    // form_by_steps's block from the power before it. With x alone (a
+    // powers_by_steps's block from the power before it. With x alone (a
     // BlockPowers of its own), so that the loop's stays in its registers.
-    [[gnu::noinline, gnu::cold]] static BlockWithLast<L> form_by_steps_cold(double x, double before, double first)
+    [[gnu::noinline, gnu::cold]] static BlockWithLast<Target> powers_by_steps_cold(double x, double before, double first)
     {
         const BlockPowers powers(x);
-        return powers.block_by_steps(divisors_from<L>(first), powers.step_.next(before));
+        return powers.block_by_steps(divisors_from<Target>(first), powers.step_.next(before));
     }
 
-    [[gnu::noinline]] BlockWithLast<L> block_by_steps(Doubles divisors, double a) const
+    [[gnu::noinline]] BlockWithLast<Target> block_by_steps(Doubles divisors, double a) const
     {
         const double a1 = step_.next(a);
         const double a2 = step_.next(a1);
         const double a3 = step_.next(a2);
-        const Doubles powers = L::from_lanes(a, a1, a2, a3);
-        return BlockWithLast<L>{Block<L>{powers, divisors, L::div(powers, divisors)}, a3};
+        const Doubles powers = Target::from_lanes(a, a1, a2, a3);
+        return BlockWithLast<Target>{Block<Target>{powers, divisors, Target::div(powers, divisors)}, a3};
     }
 
     PowerStep<Product> step_;

@@ -1,4 +1,4 @@
-// The ranges of the lanes of SumLanes: which fixed-point values of a term
+// The ranges of the lanes of BlockSum: which fixed-point values of a term
 // each lane of a block takes, for the walk of x with a tolerance e and the
 // sum as loaded.
 #pragma once
@@ -22,7 +22,7 @@ namespace {
 // other sign from fixed <= 254 - ceil(512 L) (t < -L) and fixed <= -1
 // (m <= -1), down to -2^50. Each lowest value is rounded up to a whole number
 // of steps (fewer terms taken, the same ones added), so that less it the
-// steps keep whole 512ths and a tie no fraction (see SumLanes::accepts).
+// steps keep whole 512ths and a tie no fraction (see BlockSum::accepts).
 // Which sign a lane's term has follows from x and the lane's place (the
 // powers of x > 0 alternate, positive at odd indices; those of x < 0 are all
 // negative) and the sum's sign; a lane whose term turns out otherwise is
@@ -82,10 +82,10 @@ struct LaneRanges {
 
     // Each lane's lowest accepted biased value, in the bits of scaled_plus,
     // less 2^63; each lane's width, highest less lowest, less 2^63: so the
-    // signed comparison of SumLanes::accepts tests the unsigned range.
+    // signed comparison of BlockSum::accepts tests the unsigned range.
     alignas(32) std::uint64_t lowest[kBlockSize];
     alignas(32) std::uint64_t widths[kBlockSize];
-    // The lanes' lowest values added up (SumLanes::steps_of).
+    // The lanes' lowest values added up (BlockSum::steps_of).
     std::uint64_t lowest_sum = 0;
     // True when the ranges take only terms above e.
     bool ranges_test_e;

@@ -20,7 +20,7 @@
 #include "series/fast/power_step.h"
 #include "series/fast/vector/block.h"
 
-namespace lnseries::fast::vector {
+namespace lnseries::fast::simd128 {
 namespace {
 
 // One register: two binary64 lanes, or two 64-bit integers (the compiler's
@@ -29,11 +29,11 @@ using DoublePair = double __attribute__((vector_size(16)));
 using BitsPair = std::int64_t __attribute__((vector_size(16)));
 
 // A block's lanes in two registers.
-struct DoubleLanes {
+struct PairedDoubles {
     DoublePair low;  // lanes 0 and 1
     DoublePair high; // lanes 2 and 3
 };
-struct BitLanes {
+struct PairedBits {
     BitsPair low;
     BitsPair high;
 };
@@ -48,14 +48,14 @@ struct ScalarChain {
 
     // From last = p0: the lanes {p0, p1, p2, p3}, and last moved on to p4,
     // each p(j+1) = p(j) * f.
-    static DoubleLanes steps(Last& last, double f)
+    static PairedDoubles steps(Last& last, double f)
     {
         const double p0 = last;
         const double p1 = p0 * f;
         const double p2 = p1 * f;
         const double p3 = p2 * f;
         last = p3 * f;
-        return DoubleLanes{DoublePair{p0, p1}, DoublePair{p2, p3}};
+        return PairedDoubles{DoublePair{p0, p1}, DoublePair{p2, p3}};
     }
 
     // A local of the inner loop, which the compiler keeps in a register
@@ -63,7 +63,7 @@ struct ScalarChain {
     class ChainRegister {
     public:
         explicit ChainRegister(Last last) : last_(last) {}
-        DoubleLanes steps(double f) { return ScalarChain::steps(last_, f); }
+        PairedDoubles steps(double f) { return ScalarChain::steps(last_, f); }
         Last release() { return last_; }
 
     private:
@@ -73,8 +73,8 @@ struct ScalarChain {
 
 struct Simd128 {
     static constexpr int kVectorWidth = 2;
-    using Doubles = DoubleLanes;
-    using Bits = BitLanes;
+    using Doubles = PairedDoubles;
+    using Bits = PairedBits;
     using Product = SplitProduct;
     using Chain = ScalarChain;
 
@@ -253,7 +253,7 @@ private:
     }
 };
 
-static_assert(kBlockSize % Simd128::kVectorWidth == 0);
+static_assert(vector::kBlockSize % Simd128::kVectorWidth == 0);
 
 } // namespace
-} // namespace lnseries::fast::vector
+} // namespace lnseries::fast::simd128

@@ -21,13 +21,13 @@
 
 namespace lnseries::fast::simd128 {
 
-using Lanes = vector::Simd128;
+using Target = Simd128;
 
 // The walk from where it stopped (from.resume.k <= last), to term last.
 NTermWalk resume_n_term_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)
 {
     NTermWalk walk = from;
-    vector::resume_walk<Lanes>(walk, x, last, e, reduced_e);
+    vector::resume_walk<Target>(walk, x, last, e, reduced_e);
     return walk;
 }
 
@@ -39,7 +39,7 @@ NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState st, std::int32_t last)
 {
-    return vector::tolerance_to<Lanes>(x, e, st, last);
+    return vector::tolerance_to<Target>(x, e, st, last);
 }
 
 ToleranceState continue_tolerance_sum(double x, double e, ToleranceState st)

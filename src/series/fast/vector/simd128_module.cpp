@@ -4,25 +4,25 @@
 
 namespace lnseries::fast {
 
-LoopForm module_form::form() { return LoopForm::simd128; }
+LoopForm page_module::form() { return LoopForm::simd128; }
 
-NTermWalk module_form::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
+NTermWalk page_module::n_term_walk(double x, std::int32_t n, double e, double reduced_e)
 {
     return simd128::n_term_walk(x, n, e, reduced_e);
 }
 
-ToleranceState module_form::continue_tolerance_sum(double x, double e, ToleranceState from)
+ToleranceState page_module::continue_tolerance_sum(double x, double e, ToleranceState from)
 {
     return simd128::continue_tolerance_sum(x, e, from);
 }
 
-NTermWalk module_form::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e,
+NTermWalk page_module::resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e,
                                           double reduced_e)
 {
     return simd128::resume_n_term_walk(x, walk, last, e, reduced_e);
 }
 
-ToleranceState module_form::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
+ToleranceState page_module::continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last)
 {
     return simd128::continue_tolerance_sum_to(x, e, from, last);
 }

@@ -14,7 +14,7 @@
 namespace lnseries::fast::vector {
 namespace {
 
-template <class L>
+template <class Target>
 class ToleranceBlocks {
 public:
     // The loop takes terms that leave the sum as it is too.
@@ -49,9 +49,9 @@ public:
 
     // The terms of b from k on, one at a time, the sum stored: true when the
     // loop ends or stops before one of them, its state then in end_state().
-    [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<L> b, std::uint32_t k)
+    [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<Target> b, std::uint32_t k)
     {
-        const BlockLanes<L> t(b);
+        const BlockArrays<Target> t(b);
         for (int j = 0; j < kBlockSize; ++j) {
             if (k == stop_ ||
                 !tolerance_step<Product>(sum_, k, t.quotient[j], t.power[j], t.divisor[j], powers_.step(), x_, e_)) {
@@ -65,9 +65,9 @@ public:
     const ToleranceState& end_state() const { return end_; }
 
 private:
-    using Product = typename L::Product;
+    using Product = typename Target::Product;
 
-    const BlockPowers<L> powers_;
+    const BlockPowers<Target> powers_;
     double x_;
     double e_;
     RunningSum sum_;

@@ -12,7 +12,7 @@
 namespace lnseries::fast::vector {
 namespace {
 
-template <class L>
+template <class Target>
 class WalkBlocks {
 public:
     // The walk takes only terms that change s1 at once: blocks above the
@@ -51,9 +51,9 @@ public:
 
     // The terms of b, from i on, one at a time, s1 stored: true when the
     // walk ends with one of them.
-    [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<L> b, std::uint32_t i)
+    [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<Target> b, std::uint32_t i)
     {
-        const BlockLanes<L> t(b);
+        const BlockArrays<Target> t(b);
         for (int j = 0; j < kBlockSize; ++j) {
             const auto k = static_cast<std::int32_t>(i + j);
             if (walk_step<Product>(s1_, end_, watch_, t.quotient[j], t.power[j], k, t.divisor[j], n_)) {
@@ -65,10 +65,10 @@ public:
     }
 
 private:
-    using Product = typename L::Product;
+    using Product = typename Target::Product;
 
     NTermWalk& walk_;
-    const BlockPowers<L> powers_;
+    const BlockPowers<Target> powers_;
     RunningSum s1_;
     EarlyEnd end_;
     ToleranceWatch watch_;

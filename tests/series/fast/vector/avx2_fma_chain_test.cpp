@@ -1,4 +1,4 @@
-// The running power of the AVX2 loops in its two forms, asm and intrinsics,
+// The running power of the AVX2 loops written both ways, asm and intrinsics,
 // against the chain of binary64 multiplications it stands for, block by
 // block: the four lanes of each block and the last power, bit for bit.
 #include "extended/processor.h"
@@ -19,18 +19,18 @@ LNSERIES_BEGIN_AVX2_FMA
 
 namespace {
 
-using lnseries::fast::vector::Avx2FmaChain;
+using lnseries::fast::avx2_fma::Avx2FmaChain;
 
 // The bits of each block's lanes and then of the last power, for blocks
 // blocks of the chain from the power a with the factor f.
-enum class Form { in_asm, in_intrinsics };
+enum class ChainCode { in_asm, in_intrinsics };
 
-std::vector<std::uint64_t> chain_bits(Form form, double a, double f, int blocks)
+std::vector<std::uint64_t> chain_bits(ChainCode code, double a, double f, int blocks)
 {
     std::vector<std::uint64_t> bits;
     Avx2FmaChain::Last last = Avx2FmaChain::hold(a);
     for (int b = 0; b < blocks; ++b) {
-        const __m256d before = form == Form::in_asm ? Avx2FmaChain::steps_in_asm(last, f)
+        const __m256d before = code == ChainCode::in_asm ? Avx2FmaChain::steps_in_asm(last, f)
                                                     : Avx2FmaChain::steps_in_intrinsics(last, f);
         alignas(32) double lanes[4];
         _mm256_store_pd(lanes, before);
@@ -80,8 +80,8 @@ TEST(Avx2FmaChainTest, BothFormsGiveTheChainOfMultiplications)
     for (const ChainCase& c : kChainCases) {
         SCOPED_TRACE(testing::Message() << "a = " << c.a << ", f = " << c.f);
         const std::vector<std::uint64_t> expected = scalar_bits(c.a, c.f, c.blocks);
-        EXPECT_EQ(chain_bits(Form::in_asm, c.a, c.f, c.blocks), expected);
-        EXPECT_EQ(chain_bits(Form::in_intrinsics, c.a, c.f, c.blocks), expected);
+        EXPECT_EQ(chain_bits(ChainCode::in_asm, c.a, c.f, c.blocks), expected);
+        EXPECT_EQ(chain_bits(ChainCode::in_intrinsics, c.a, c.f, c.blocks), expected);
     }
 }
 

@@ -1,7 +1,8 @@
-// The interface that every form of the extended value offers (extended.h
-// says what each member means), as a concept: each form is checked against
-// it where it is built, and code that must build with either form, such as
-// the fuzz targets, asks for no more than this.
+// The interface that both implementations of the extended value offer, the
+// x87 one and the software one (extended.h says what each member means), as
+// a concept: each is checked against it where it is built, and code that
+// must build with either, such as the fuzz targets, asks for no more than
+// this.
 #pragma once
 
 #include <concepts>
@@ -10,7 +11,7 @@
 namespace lnseries {
 
 template <class E>
-concept ExtendedForm = std::semiregular<E> &&
+concept ExtendedValue = std::semiregular<E> &&
     requires(E a, E b, double d, std::int32_t i, bool negative, std::uint16_t biased_exponent,
              std::uint64_t significand) {
         { E::from_double(d) } -> std::same_as<E>;

@@ -35,26 +35,26 @@ namespace lnseries::fast::vector {
 namespace {
 
 // The most blocks gathered before they go into the sum (see
-// SumLanes::steps_of).
+// BlockSum::steps_of).
 constexpr std::uint32_t kMaxGatheredBlocks = 512;
 
 // The tolerance e in the forms the block's tests take it. Held as numbers,
 // not lanes: the loop keeps its registers for the chain and the blocks.
-struct ToleranceForms {
-    // What every quotient must exceed, in SumLanes::add_large.
+struct BlockTolerance {
+    // What every quotient must exceed, in BlockSum::add_large.
     double each_lane;
-    // What the last lane's quotient must exceed in SumLanes::accepts, or
+    // What the last lane's quotient must exceed in BlockSum::accepts, or
     // kNoTolerance where the lane ranges test e themselves.
     double last_lane;
 };
 
-template <class L>
-class SumLanes {
+template <class Target>
+class BlockSum {
 public:
-    using Doubles = typename L::Doubles;
-    using Bits = typename L::Bits;
+    using Doubles = typename Target::Doubles;
+    using Bits = typename Target::Bits;
 
-    explicit SumLanes(const RunningSum& s) { load(s); }
+    explicit BlockSum(const RunningSum& s) { load(s); }
 
     void load(const RunningSum& s)
     {
@@ -62,7 +62,7 @@ public:
         span_ = s.span();
         bound_ = 0;
         width_ = 0;
-        inverse_ulp_ = L::splat(s.inverse_ulp());
+        inverse_ulp_ = Target::splat(s.inverse_ulp());
     }
 
     void store(RunningSum& s) const { s.move_to(offset_); }
@@ -70,19 +70,19 @@ public:
     // The lanes aimed at the terms of x with tolerance e from the block of
     // the indices from first on (LaneRanges), and e in the forms the tests
     // take it. only_changing: the loop takes only terms that change the sum.
-    ToleranceForms aim_lanes(double x, double e, std::uint32_t first, bool only_changing)
+    BlockTolerance aim_ranges(double x, double e, std::uint32_t first, bool only_changing)
     {
-        const LaneRanges ranges(x, e, L::first_lane(inverse_ulp_), first, only_changing);
-        lowest_accepted_ = L::load_bits(ranges.lowest);
-        widths_ = L::load_bits(ranges.widths);
+        const LaneRanges ranges(x, e, Target::first_lane(inverse_ulp_), first, only_changing);
+        lowest_accepted_ = Target::load_bits(ranges.lowest);
+        widths_ = Target::load_bits(ranges.widths);
         lowest_sum_ = ranges.lowest_sum;
-        return ToleranceForms{e, ranges.ranges_test_e ? kNoTolerance : e};
+        return BlockTolerance{e, ranges.ranges_test_e ? kNoTolerance : e};
     }
 
     // Claim (add): RunningSum::add on every lane, in integers.
     // in: b a block, allowed (its terms are ones the loop may take at once).
     // out: true, the block's steps added to the offset, when allowed, when
-    // each term is in its lane's range (set by aim_lanes), none near a tie
+    // each term is in its lane's range (set by aim_ranges), none near a tie
     // of the fixed-point form, the last one above the tolerance where tested,
     // and the block has room; false, with nothing changed, otherwise.
     // Why: d * 1/u is exact (a scaling by a power of two, or by 0 outside a
@@ -94,7 +94,7 @@ public:
     // zero (2^50 is a multiple of 2^9: the low bits of the shift's bits tell
     // a tie), and its m is (biased >> 9) - 2^41.
     template <bool only_changing>
-    bool add(const Block<L>& b, bool allowed, const ToleranceForms& e)
+    bool add(const Block<Target>& b, bool allowed, const BlockTolerance& e)
     {
         Bits whole;
         const bool taken = accepts<only_changing>(b, e, whole);
@@ -112,24 +112,24 @@ public:
     // decides), whole then the terms' whole 512ths, less their lanes' lowest
     // values.
     template <bool only_changing>
-    bool accepts(const Block<L>& b, const ToleranceForms& e, Bits& whole) const
+    bool accepts(const Block<Target>& b, const BlockTolerance& e, Bits& whole) const
     {
-        const Bits bits = L::bits_of(L::scaled_plus(b.quotients, inverse_ulp_, L::splat(RunningSum::kFixedShift)));
+        const Bits bits = Target::bits_of(Target::scaled_plus(b.quotients, inverse_ulp_, Target::splat(RunningSum::kFixedShift)));
         // biased less the lane's lowest accepted value, moved by 2^63.
-        const Bits placed = L::sub_bits(bits, lowest_accepted_);
-        const Bits outside = L::greater_bits(placed, widths_);
-        whole = L::and_bits(placed, L::splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
+        const Bits placed = Target::sub_bits(bits, lowest_accepted_);
+        const Bits outside = Target::greater_bits(placed, widths_);
+        whole = Target::and_bits(placed, Target::splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
         // A tie is a biased with no fraction (see add). The lowest values
         // are whole numbers of steps (LaneRanges), so placed has the fraction
         // of biased, and a tie is a placed equal to its whole 512ths. A lane
         // that takes nothing is refused by its width, whatever its fraction.
-        const Bits tie = L::equal_bits(placed, whole);
-        Bits refused = L::or_bits(outside, tie);
+        const Bits tie = Target::equal_bits(placed, whole);
+        Bits refused = Target::or_bits(outside, tie);
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
         if constexpr (!only_changing)
-            refused = L::or_bits(refused, L::bits_of(L::not_greater(L::abs_lanes(b.quotients), L::splat(e.last_lane))));
-        return L::no_lane(refused);
+            refused = Target::or_bits(refused, Target::bits_of(Target::not_greater(Target::abs_lanes(b.quotients), Target::splat(e.last_lane))));
+        return Target::no_lane(refused);
     }
 
     // Claim (room_for): in: most, the blocks the loop could take at once.
@@ -155,7 +155,7 @@ public:
 
     // The whole 512ths of blocks the lane test took, added up lane by lane:
     // the blocks then go into the sum all at once, by add_gathered.
-    void gather(Bits whole) { gathered_ = L::add_bits(gathered_, whole); }
+    void gather(Bits whole) { gathered_ = Target::add_bits(gathered_, whole); }
 
     // in: blocks, the number gathered since the last call (at most
     // kMaxGatheredBlocks, each certain to have room by room_for).
@@ -166,7 +166,7 @@ public:
         LNSERIES_FAST_CHECK(blocks <= kMaxGatheredBlocks);
         offset_ += steps_of(gathered_, blocks);
         LNSERIES_FAST_CHECK(offset_ < span_);
-        gathered_ = L::zero_bits();
+        gathered_ = Target::zero_bits();
     }
 
     // Claim (add_large): the same with RunningSum's test for large terms
@@ -176,27 +176,27 @@ public:
     // form: for the terms near a tie of that form, and those too large for
     // it. Takes the bound from the first term.
     template <bool only_changing>
-    bool add_large(const Block<L>& b, const ToleranceForms& e, bool allowed)
+    bool add_large(const Block<Target>& b, const BlockTolerance& e, bool allowed)
     {
-        const Doubles high = L::mul(b.quotients, inverse_ulp_);
+        const Doubles high = Target::mul(b.quotients, inverse_ulp_);
         // The integer nearest to high, ties to even: what adding and taking
         // off RunningSum::kRoundingShift gives for |high| < 2^51.
-        const Doubles m = L::nearest_integer(high);
-        const Doubles g = L::scaled_distance(b.powers, b.quotients, b.divisors, inverse_ulp_, high, m);
-        const Doubles tie = L::mul(L::splat(RunningSum::kTieDistance), b.divisors);
-        const Doubles largest = L::splat(RunningSum::kLargestHigh);
-        Doubles taken = L::both(L::less(L::abs_lanes(high), largest), L::less(L::abs_lanes(g), tie));
-        if constexpr (only_changing) taken = L::both(taken, L::nonzero(m));
-        taken = L::both(taken, L::greater(L::abs_lanes(b.quotients), L::splat(e.each_lane)));
-        if (!L::all_lanes(taken) || !allowed) return false;
+        const Doubles m = Target::nearest_integer(high);
+        const Doubles g = Target::scaled_distance(b.powers, b.quotients, b.divisors, inverse_ulp_, high, m);
+        const Doubles tie = Target::mul(Target::splat(RunningSum::kTieDistance), b.divisors);
+        const Doubles largest = Target::splat(RunningSum::kLargestHigh);
+        Doubles taken = Target::both(Target::less(Target::abs_lanes(high), largest), Target::less(Target::abs_lanes(g), tie));
+        if constexpr (only_changing) taken = Target::both(taken, Target::nonzero(m));
+        taken = Target::both(taken, Target::greater(Target::abs_lanes(b.quotients), Target::splat(e.each_lane)));
+        if (!Target::all_lanes(taken) || !allowed) return false;
         // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
         // are exact.
-        bound_ = kBlockSize * static_cast<std::uint64_t>(L::first_lane(L::abs_lanes(m)));
+        bound_ = kBlockSize * static_cast<std::uint64_t>(Target::first_lane(Target::abs_lanes(m)));
         width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
         if (!has_room()) return false;
         // The block's m added up: whole numbers, |m| < 2^51, so each sum is
         // exact and so is the conversion.
-        offset_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(L::sum_of_whole(m)));
+        offset_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(Target::sum_of_whole(m)));
         LNSERIES_FAST_CHECK(offset_ < span_);
         return true;
     }
@@ -213,7 +213,7 @@ private:
     // shift.
     std::uint64_t steps_of(Bits whole, std::uint32_t blocks) const
     {
-        return ((L::lane_sum(whole) + blocks * lowest_sum_) >> RunningSum::kFractionBits) -
+        return ((Target::lane_sum(whole) + blocks * lowest_sum_) >> RunningSum::kFractionBits) -
                blocks * (kBlockSize * LaneRanges::kZeroSteps);
     }
 
@@ -231,7 +231,7 @@ private:
     Bits lowest_accepted_;
     Bits widths_;
     std::uint64_t lowest_sum_ = 0;
-    Bits gathered_ = L::zero_bits();
+    Bits gathered_ = Target::zero_bits();
 };
 
 } // namespace

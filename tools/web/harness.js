@@ -1,0 +1,90 @@
+// Headless chromium for the page's tests and its benchmark: the system's
+// browser with a fresh profile, kept off the network's services, and its
+// pages watched for every request (the workers' too) and every error or
+// warning that the page or its workers log.
+'use strict';
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+// The driver is installed by `npm ci --prefix tools/web` (tools/install-packages does it).
+let puppeteer;
+try {
+  puppeteer = require('puppeteer-core');
+} catch (error) {
+  console.error('The browser driver is missing: run `npm ci --prefix tools/web --no-audit --no-fund` first.');
+  throw error;
+}
+
+// The browser and a function that closes it and removes its profile.
+async function launchChromium() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-profile-'));
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+                '--disable-component-update', '--disable-sync'];
+  // As root, chromium starts only without its sandbox.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: process.env.LNSERIES_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    userDataDir: profile,
+    args,
+  });
+  const close = async () => {
+    await browser.close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  return {browser, close};
+}
+
+// The browser, with the page file at pagePath copied alone into an empty
+// folder. open(url, {width, height}) opens a tab watched into `seen`:
+// {requests: [url], problems: [text]}; fileUrl(query) is the copy's address.
+async function startHarness(pagePath) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-page-'));
+  const name = path.basename(pagePath);
+  fs.copyFileSync(pagePath, path.join(folder, name));
+  const {browser, close: closeBrowser} = await launchChromium();
+  const seen = {requests: [], problems: []};
+
+  async function open(url, {width, height} = {}) {
+    const page = await browser.newPage();
+    if (width) await page.setViewport({width, height: height || 900});
+    page.on('request', (request) => seen.requests.push(request.url()));
+    const note = (message) => {
+      if (message.type() === 'error' || message.type() === 'warn') seen.problems.push(message.text());
+    };
+    page.on('console', note);
+    page.on('workercreated', (worker) => worker.on('console', note));
+    page.on('pageerror', (error) => seen.problems.push(String(error)));
+    await page.goto(url);
+    return page;
+  }
+
+  const close = async () => {
+    await closeBrowser();
+    fs.rmSync(folder, {recursive: true, force: true});
+  };
+  return {
+    browser, seen, open, close, folder, name,
+    fileUrl: (query = '') => 'file://' + path.join(folder, name) + query,
+  };
+}
+
+// Downloads of the browser into a fresh folder, as a user would save them:
+// saved(page, selector, name) clicks the selector and gives the bytes of the
+// file `name` once it is there; remove() removes the folder.
+async function downloadsOf(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-downloads-'));
+  const session = await browser.target().createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  const saved = async (page, selector, name) => {
+    await page.click(selector);
+    const file = path.join(folder, name);
+    for (let i = 0; i < 200 && !fs.existsSync(file); ++i) await new Promise((r) => setTimeout(r, 50));
+    await new Promise((r) => setTimeout(r, 100));
+    return fs.readFileSync(file);
+  };
+  return {saved, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
+}
+
+module.exports = {launchChromium, startHarness, downloadsOf};
