@@ -72,245 +72,281 @@ function convergenceTextWidth(text, size, bold) {
     else if (c === ' ') em += 0.34;
     else if (/[.,:;|()/'!]/.test(c)) em += 0.42;
     else if (/[a-z]/.test(c)) em += 0.64;
-    else if (/[жшщыюмЖШЩЫЮМ−—]/.test(c)) em += 0.92;
-    else em += 0.76;
+    else if (/[жшщыюмфЖШЩЫЮМФ−—]/.test(c)) em += 0.92;
+    else if (/[а-яё]/.test(c)) em += 0.68;
+    else em += 0.78;
   }
   return em * size * (bold ? 1.12 : 1);
 }
 
 function convergencePicture(view, width, own) {
-  const STYLE = CONVERGENCE_STYLE;
-  const ink = own ? '#1b1b1b' : 'currentColor';
-  const paper = own ? '#ffffff' : 'none';
-  const font = width < 480 ? 11 : 13;
-  const samples = view.samples;
-  const run = view.run;
-  const counts = view.counts;
-  const textWidth = (text, bold) => convergenceTextWidth(text, font, bold);
-  // k from 1 to the largest count the report prints.
-  const largest = convergenceLargestCount(view);
-  const xMax = Math.max(1, Math.log10(largest));
+  const p = convergenceFrame(view, width, own);
+  convergenceDrawing(p);
+  convergenceKAxis(p);
+  convergenceValueAxis(p);
+  convergenceToleranceLines(p);
+  const marks = convergenceMarks(p);
+  const floorY = convergenceFloor(p);
+  convergenceCurves(p);
+  convergenceMarkers(p, marks);
+  convergenceSumNames(p, marks);
+  convergenceFloorName(p, floorY);
+  return convergenceRoot(p, convergenceCaptions(p, convergenceLegend(p)));
+}
 
-  // The levels (decimal logarithms) drawn: deviations, terms, E and E/10;
-  // a zero stands on a floor a decade below the lowest level.
-  const levels = samples.map((s) => convergenceLevel(s.deviation));
-  const termLevel = (s) => s.nextTerm > 0 && s.nextTerm < Infinity ? Math.log10(s.nextTerm) :
-    s.nextTerm === 0 ? -Infinity : NaN;
-  const termLevels = samples.map(termLevel);
+// The levels drawn (decimal logarithms: deviations, terms, E and E/10), the
+// scales and the margins: room for the y labels on the left, for "E/10" on
+// the right, for the axis title (and the run's title in a file of its own)
+// on top. A zero stands on a floor below the lowest decade, a decade or room
+// for a label below it, whichever is more.
+function convergenceFrame(view, width, own) {
+  const p = {view, width, own, font: width < 480 ? 11 : 13, ink: own ? '#1b1b1b' : 'currentColor',
+             paper: own ? '#ffffff' : 'none'};
+  const font = p.font;
+  p.textWidth = (text, bold) => convergenceTextWidth(text, font, bold);
+  // k from 1 to the largest count the report prints.
+  p.largest = convergenceLargestCount(view);
+  p.xMax = Math.max(1, Math.log10(p.largest));
   const lineLevel = (v) => v > 0 && v < Infinity ? Math.log10(v) : v === 0 ? -Infinity : NaN;
-  const lines = run ? [[lineLevel(run.e), STYLE.e, 'E'], [lineLevel(run.reducedE), STYLE.reduced, 'E/10']] : [];
+  p.levels = view.samples.map((s) => convergenceLevel(s.deviation));
+  p.termLevels = view.samples.map((s) => lineLevel(s.nextTerm));
+  p.lines = view.run ? [[lineLevel(view.run.e), CONVERGENCE_STYLE.e, 'E'],
+                        [lineLevel(view.run.reducedE), CONVERGENCE_STYLE.reduced, 'E/10']] : [];
   let lowest = Infinity;
   let highest = -Infinity;
-  let zero = false;
-  for (const level of [...levels, ...termLevels, ...lines.map(([level]) => level)]) {
-    if (level === -Infinity) zero = true;
+  p.zero = false;
+  for (const level of [...p.levels, ...p.termLevels, ...p.lines.map(([level]) => level)]) {
+    if (level === -Infinity) p.zero = true;
     if (!Number.isFinite(level)) continue;
     lowest = Math.min(lowest, level);
     highest = Math.max(highest, level);
   }
-  let yHigh = highest > -Infinity ? Math.ceil(highest) : 0;
-  let yLow = lowest < Infinity ? Math.floor(lowest) : -3;
-  if (yHigh - yLow < 2) yLow = yHigh - 2;
+  p.yHigh = highest > -Infinity ? Math.ceil(highest) : 0;
+  p.yLow = lowest < Infinity ? Math.floor(lowest) : -3;
+  if (p.yHigh - p.yLow < 2) p.yLow = p.yHigh - 2;
 
-  // The margins: room for the y labels on the left, for "E/10" on the right,
-  // for the axis title (and the run's title in a file of its own) on top.
-  const power = convergencePower;
-  const heading = own && run ? `Ряд для ln(1+x): ${convergenceRunTitle(view)}` : '';
-  const headingTop = heading ? font * 2 : 0;
-  const left = Math.ceil(Math.max(textWidth(power(yLow)), textWidth(power(yHigh)), textWidth('0')) + 10);
-  const right = Math.ceil(textWidth('E/10') + 8);
-  const top = headingTop + font * 2.6;
-  const plotWidth = width - left - right;
-  const plotHeight = Math.round(Math.min(380, Math.max(190, plotWidth * 0.55)));
-  const bottom = top + plotHeight;
-  // A zero stands on a floor below the lowest decade, a decade or room for
-  // a label below it, whichever is more.
+  p.heading = own && view.run ? `Ряд для ln(1+x): ${convergenceRunTitle(view)}` : '';
+  p.headingTop = p.heading ? font * 2 : 0;
+  p.left = Math.ceil(Math.max(p.textWidth(convergencePower(p.yLow)), p.textWidth(convergencePower(p.yHigh)),
+                              p.textWidth('0')) + 10);
+  p.top = p.headingTop + font * 2.6;
+  p.plotWidth = width - p.left - Math.ceil(p.textWidth('E/10') + 8);
+  p.plotHeight = Math.round(Math.min(380, Math.max(190, p.plotWidth * 0.55)));
+  p.bottom = p.top + p.plotHeight;
   const room = font * 1.6;
-  const yFloor = zero ? yLow - Math.max(1, room * (yHigh - yLow) / (plotHeight - room)) : yLow;
-  const x = (k) => left + plotWidth * Math.log10(Math.max(1, k)) / xMax;
-  const y = (level) => top + plotHeight * (yHigh - (level > yFloor ? level : yFloor)) / (yHigh - yFloor);
+  p.yFloor = p.zero ? p.yLow - Math.max(1, room * (p.yHigh - p.yLow) / (p.plotHeight - room)) : p.yLow;
+  p.x = (k) => p.left + p.plotWidth * Math.log10(Math.max(1, k)) / p.xMax;
+  p.y = (level) => p.top + p.plotHeight * (p.yHigh - (level > p.yFloor ? level : p.yFloor)) / (p.yHigh - p.yFloor);
+  return p;
+}
 
-  const out = [];
-  const node = (tag, attributes, text = '') => ({tag, attributes, text, children: []});
+// What the picture is drawn with: p.out, the elements in their order;
+// p.line and p.path; and its labels, each text's box (from its estimated
+// width and the face's ascent and descent) kept in p.boxes: a label that may
+// go in several places (p.placeLabel) takes the first where its box meets
+// no other box.
+function convergenceDrawing(p) {
+  const font = p.font;
+  p.out = [];
+  p.boxes = [];
+  p.node = (tag, attributes, text = '') => ({tag, attributes, text, children: []});
   const stroke = (style) => ({'stroke': style.stroke, 'stroke-width': String(style.width),
                               'stroke-dasharray': style.dash});
-  const line = (x1, y1, x2, y2, style, extra = {}) =>
-    out.push(node('line', Object.assign({x1, y1, x2, y2}, stroke(style), extra)));
-  const grid = {stroke: ink, width: 0.5, dash: '1 3'};
-  const axis = {stroke: ink, width: 1, dash: ''};
-
-  // Labels: each text's box (from its estimated width and the face's
-  // ascent and descent) is kept, and a label that may go in several places
-  // takes the first where its box meets no other box.
-  const boxes = [];
-  const boxOf = (tx, ty, text, anchor, bold) => {
-    const w = textWidth(text, bold);
+  p.line = (x1, y1, x2, y2, style, extra = {}) =>
+    p.out.push(p.node('line', Object.assign({x1, y1, x2, y2}, stroke(style), extra)));
+  p.path = (points, style, id) => {
+    if (points.length === 0) return;
+    const d = points.map(([px, py], i) => `${i ? 'L' : 'M'}${px.toFixed(1)} ${py.toFixed(1)}`).join(' ');
+    p.out.push(p.node('path', Object.assign({'id': id, 'd': d, 'fill': 'none', 'stroke-linejoin': 'round'},
+                                            stroke(style))));
+  };
+  p.grid = {stroke: p.ink, width: 0.5, dash: '1 3'};
+  p.axis = {stroke: p.ink, width: 1, dash: ''};
+  p.boxOf = (tx, ty, text, anchor, bold) => {
+    const w = p.textWidth(text, bold);
     const x0 = anchor === 'start' ? tx : anchor === 'end' ? tx - w : tx - w / 2;
     return {x0, x1: x0 + w, y0: ty - font * 0.95, y1: ty + font * 0.28};
   };
-  const meets = (a, b) => a.x0 < b.x1 + 1 && b.x0 < a.x1 + 1 && a.y0 < b.y1 + 1 && b.y0 < a.y1 + 1;
-  const label = (tx, ty, text, anchor = 'middle', extra = {}) => {
-    boxes.push(boxOf(tx, ty, text, anchor, extra['font-weight'] === 'bold'));
-    out.push(node('text', Object.assign({'x': tx, 'y': ty, 'text-anchor': anchor}, extra), text));
+  p.meets = (a, b) => a.x0 < b.x1 + 1 && b.x0 < a.x1 + 1 && a.y0 < b.y1 + 1 && b.y0 < a.y1 + 1;
+  p.free = (box) => !p.boxes.some((other) => p.meets(box, other));
+  p.label = (tx, ty, text, anchor = 'middle', extra = {}) => {
+    p.boxes.push(p.boxOf(tx, ty, text, anchor, extra['font-weight'] === 'bold'));
+    p.out.push(p.node('text', Object.assign({'x': tx, 'y': ty, 'text-anchor': anchor}, extra), text));
   };
   // Candidates [x, y, anchor]; the first whose box is free and within
   // `area`; where none is, the first of all, or none for a label that
   // something else (the legend) names too.
-  const placeLabel = (candidates, text, area, extra = {}, optional = false) => {
+  p.placeLabel = (candidates, text, area, extra = {}, optional = false) => {
     const bold = extra['font-weight'] === 'bold';
     const fits = ([tx, ty, anchor]) => {
-      const b = boxOf(tx, ty, text, anchor, bold);
-      return b.x0 >= area.x0 && b.x1 <= area.x1 && b.y0 >= area.y0 && b.y1 <= area.y1 &&
-        !boxes.some((other) => meets(b, other));
+      const b = p.boxOf(tx, ty, text, anchor, bold);
+      return b.x0 >= area.x0 && b.x1 <= area.x1 && b.y0 >= area.y0 && b.y1 <= area.y1 && p.free(b);
     };
     const found = candidates.find(fits);
     if (!found && optional) return;
     const [tx, ty, anchor] = found || candidates[0];
-    label(tx, ty, text, anchor, extra);
+    p.label(tx, ty, text, anchor, extra);
   };
+}
 
-  // Decades of k, every one ticked, labels as far apart as they fit; the
-  // steps between decades ticked where there is room, and labelled where
-  // the decades are few.
-  const decades = Math.floor(xMax + 1e-9);
-  let labelEvery = 1;
-  const decadeBox = (d) => boxOf(x(10 ** d), bottom + font * 1.3, convergenceCount(10 ** d), 'middle');
-  while (labelEvery <= decades &&
-         Array.from({length: decades + 1}, (_, d) => d).filter((d) => d % labelEvery === 0)
-           .some((d, i, list) => i > 0 && meets(decadeBox(list[i - 1]), decadeBox(d)))) ++labelEvery;
-  for (let d = 0; d <= decades; ++d) {
-    const at = x(10 ** d);
-    line(at, top, at, bottom, grid, {opacity: '0.5'});
-    line(at, bottom, at, bottom + 4, axis);
-    if (d % labelEvery === 0) label(at, bottom + font * 1.3, convergenceCount(10 ** d));
+// Decades of k, every one ticked, labels as far apart as they fit; the
+// steps between decades ticked where there is room, and labelled where the
+// decades are few.
+function convergenceKAxis(p) {
+  const {font, bottom} = p;
+  const decades = Math.floor(p.xMax + 1e-9);
+  const below = bottom + font * 1.3;
+  const decadeBox = (d) => p.boxOf(p.x(10 ** d), below, convergenceCount(10 ** d), 'middle');
+  const labelled = (every) => Array.from({length: decades + 1}, (_, d) => d).filter((d) => d % every === 0);
+  let every = 1;
+  while (every <= decades && labelled(every).some((d, i, list) => i > 0 && p.meets(decadeBox(list[i - 1]), decadeBox(d)))) {
+    ++every;
   }
-  const perDecade = plotWidth / xMax;
-  if (perDecade * Math.log10(10 / 9) >= 4) {
-    for (let d = 0; d <= decades; ++d) {
-      for (const m of [5, 2, 3, 4, 6, 7, 8, 9]) {
-        const k = m * 10 ** d;
-        if (k > largest) continue;
-        const at = x(k);
-        line(at, bottom, at, bottom + 2.5, axis, {'class': 'minor'});
-        if (xMax <= 3) {
-          const text = convergenceCount(k);
-          const b = boxOf(at, bottom + font * 1.3, text, 'middle');
-          if (!boxes.some((other) => meets({x0: b.x0 - font * 0.4, x1: b.x1 + font * 0.4, y0: b.y0, y1: b.y1}, other))) {
-            label(at, bottom + font * 1.3, text);
-          }
-        }
+  for (let d = 0; d <= decades; ++d) {
+    const at = p.x(10 ** d);
+    p.line(at, p.top, at, bottom, p.grid, {opacity: '0.5'});
+    p.line(at, bottom, at, bottom + 4, p.axis);
+    if (d % every === 0) p.label(at, below, convergenceCount(10 ** d));
+  }
+  if (p.plotWidth / p.xMax * Math.log10(10 / 9) < 4) return;
+  for (let d = 0; d <= decades; ++d) {
+    for (const m of [5, 2, 3, 4, 6, 7, 8, 9]) {
+      const k = m * 10 ** d;
+      if (k > 10 ** p.xMax) continue;
+      const at = p.x(k);
+      p.line(at, bottom, at, bottom + 2.5, p.axis, {'class': 'minor'});
+      const text = convergenceCount(k);
+      const b = p.boxOf(at, below, text, 'middle');
+      if (p.xMax <= 3 && p.free({x0: b.x0 - font * 0.4, x1: b.x1 + font * 0.4, y0: b.y0, y1: b.y1})) {
+        p.label(at, below, text);
       }
     }
   }
-  // Decades of the values, as many labelled as fit.
-  const yEvery = Math.max(1, Math.ceil((yHigh - yLow) / Math.max(2, plotHeight / (font * 2.6))));
-  if (zero) label(left - 6, bottom + font * 0.35, '0', 'end');
-  for (let d = yHigh; d >= yLow; d -= yEvery) {
-    const at = y(d);
-    line(left, at, left + plotWidth, at, grid, {opacity: '0.5'});
-    if (!boxes.some((other) => meets(boxOf(left - 6, at + font * 0.35, power(d), 'end'), other))) {
-      label(left - 6, at + font * 0.35, power(d), 'end');
+  p.label(p.left + p.plotWidth / 2, bottom + font * 2.7, 'число слагаемых k');
+}
+
+// Decades of the values, as many labelled as fit, the zero's label first.
+function convergenceValueAxis(p) {
+  const {font, left, bottom} = p;
+  const every = Math.max(1, Math.ceil((p.yHigh - p.yLow) / Math.max(2, p.plotHeight / (font * 2.6))));
+  if (p.zero) p.label(left - 6, bottom + font * 0.35, '0', 'end');
+  for (let d = p.yHigh; d >= p.yLow; d -= every) {
+    const at = p.y(d);
+    p.line(left, at, left + p.plotWidth, at, p.grid, {opacity: '0.5'});
+    if (p.free(p.boxOf(left - 6, at + font * 0.35, convergencePower(d), 'end'))) {
+      p.label(left - 6, at + font * 0.35, convergencePower(d), 'end');
     }
   }
-  line(left, top, left, bottom, axis);
-  line(left, bottom, left + plotWidth, bottom, axis);
-  label(left + plotWidth / 2, bottom + font * 2.7, 'число слагаемых k');
-  label(4, top - font * 1.25, '|s − s_k| и модуль члена |t_k|', 'start');
+  p.line(left, p.top, left, bottom, p.axis);
+  p.line(left, bottom, left + p.plotWidth, bottom, p.axis);
+  p.label(4, p.top - font * 1.25, '|s − s_k| и модуль члена |t_k|', 'start');
+}
 
-  // E and E/10, their names at the right end, one under the other where
-  // they would meet.
-  const rightArea = {x0: left + plotWidth, x1: width, y0: headingTop, y1: bottom + font * 3};
-  for (const [level, style, name] of lines) {
+// E and E/10, their names at the right end, one under the other where they
+// would meet.
+function convergenceToleranceLines(p) {
+  const right = p.left + p.plotWidth;
+  const area = {x0: right, x1: p.width, y0: p.headingTop, y1: p.bottom + p.font * 3};
+  for (const [level, style, name] of p.lines) {
     if (Number.isNaN(level)) continue;
-    const at = y(level);
-    line(left, at, left + plotWidth, at, style, {'data-line': name});
-    const tx = left + plotWidth + 3;
-    const ty = at + font * 0.35;
-    const shifts = [0, 1, -1, 2, -2, 3, -3].map((step) => [tx, ty + step * font * 1.3, 'start']);
-    placeLabel(shifts, name, rightArea, {fill: style.stroke});
+    const at = p.y(level);
+    p.line(p.left, at, right, at, style, {'data-line': name});
+    const shifts = [0, 1, -1, 2, -2, 3, -3].map((step) => [right + 3, at + p.font * (0.35 + step * 1.3), 'start']);
+    p.placeLabel(shifts, name, area, {fill: style.stroke});
   }
+}
 
-  // The markers where s1, s2 and s3 end, at the counts of the report; their
-  // boxes are kept before any label beside them is placed.
-  const MARKERS = {1: 'circle', 2: 'square', 3: 'triangle'};
+// Where s1, s2 and s3 end, at the counts of the report: their boxes are kept
+// before any label beside them is placed.
+function convergenceMarks(p) {
   const marks = [];
-  for (const [sum, count] of Object.entries(counts)) {
-    const at = convergenceLastAtOrBefore(samples, count);
-    const px = x(count);
-    const py = at >= 0 ? y(levels[at]) : bottom;
+  for (const [sum, count] of Object.entries(p.view.counts)) {
+    const at = convergenceLastAtOrBefore(p.view.samples, count);
+    const px = p.x(count);
+    const py = at >= 0 ? p.y(p.levels[at]) : p.bottom;
     marks.push({sum: Number(sum), count, px, py});
-    boxes.push({x0: px - 6, x1: px + 6, y0: py - 6.5, y1: py + 5});
+    p.boxes.push({x0: px - 6, x1: px + 6, y0: py - 6.5, y1: py + 5});
   }
+  return marks;
+}
 
-  // The floor where the 80-bit sum stops changing. A floor at zero is drawn
-  // just above the axis, where it shows.
-  const settledAt = samples.findIndex((s) => s.settled);
-  const settled = settledAt >= 0 ? samples[settledAt] : null;
-  let floorY = 0;
-  if (settled) {
-    const half = STYLE.floor.width / 2;
-    floorY = Math.min(y(levels[settledAt]), bottom - half - 1);
-    line(x(settled.count), floorY, x(largest), floorY, STYLE.floor,
+// The floor where the 80-bit sum stops changing; its height, 0 for none. A
+// floor at zero is drawn just above the axis, where it shows.
+function convergenceFloor(p) {
+  const at = p.view.samples.findIndex((s) => s.settled);
+  if (at < 0) return 0;
+  const settled = p.view.samples[at];
+  const floorY = Math.min(p.y(p.levels[at]), p.bottom - CONVERGENCE_STYLE.floor.width / 2 - 1);
+  p.line(p.x(settled.count), floorY, p.x(p.largest), floorY, CONVERGENCE_STYLE.floor,
          {'opacity': '0.35', 'id': 'convergence-floor', 'data-count': String(settled.count)});
-  }
+  return floorY;
+}
 
-  // The term's magnitude and the deviation, one path each, zero on the floor.
-  const path = (points, style, id) => {
-    if (points.length === 0) return;
-    const d = points.map(([px, py], i) => `${i ? 'L' : 'M'}${px.toFixed(1)} ${py.toFixed(1)}`).join(' ');
-    out.push(node('path', Object.assign({'id': id, 'd': d, 'fill': 'none', 'stroke-linejoin': 'round'},
-                                       stroke(style))));
-  };
+// The term's magnitude at k (the term after the sum of k - 1 terms) and the
+// deviation, one path each, zero on the floor.
+function convergenceCurves(p) {
   const terms = [];
-  samples.forEach((s, i) => {
-    if (!Number.isNaN(termLevels[i]) && s.count + 1 <= largest) terms.push([x(s.count + 1), y(termLevels[i])]);
-  });
-  path(terms, STYLE.term, 'convergence-term');
   const deviations = [];
-  samples.forEach((s, i) => {
-    if (!Number.isNaN(levels[i])) deviations.push([x(s.count), y(levels[i])]);
+  p.view.samples.forEach((s, i) => {
+    if (!Number.isNaN(p.termLevels[i]) && s.count + 1 <= p.largest) terms.push([p.x(s.count + 1), p.y(p.termLevels[i])]);
+    if (!Number.isNaN(p.levels[i])) deviations.push([p.x(s.count), p.y(p.levels[i])]);
   });
-  path(deviations, STYLE.deviation, 'convergence-deviation');
+  p.path(terms, CONVERGENCE_STYLE.term, 'convergence-term');
+  p.path(deviations, CONVERGENCE_STYLE.deviation, 'convergence-deviation');
+}
 
+function convergenceMarkers(p, marks) {
   for (const {sum, count, px, py} of marks) {
     const mark = {'data-sum': String(sum), 'data-count': String(count), 'class': 'marker',
-                  'fill': own ? paper : 'Canvas', 'stroke': ink, 'stroke-width': '1.6'};
-    const shape = MARKERS[sum];
-    if (shape === 'circle') out.push(node('circle', Object.assign({cx: px, cy: py, r: 5}, mark)));
-    if (shape === 'square') out.push(node('rect', Object.assign({x: px - 4.5, y: py - 4.5, width: 9, height: 9}, mark)));
-    if (shape === 'triangle') {
-      out.push(node('path', Object.assign({d: `M${px.toFixed(1)} ${(py - 6).toFixed(1)} l5.5 9.5 h-11 z`}, mark)));
+                  'fill': p.own ? p.paper : 'Canvas', 'stroke': p.ink, 'stroke-width': '1.6'};
+    if (sum === 1) p.out.push(p.node('circle', Object.assign({cx: px, cy: py, r: 5}, mark)));
+    if (sum === 2) p.out.push(p.node('rect', Object.assign({x: px - 4.5, y: py - 4.5, width: 9, height: 9}, mark)));
+    if (sum === 3) {
+      p.out.push(p.node('path', Object.assign({d: `M${px.toFixed(1)} ${(py - 6).toFixed(1)} l5.5 9.5 h-11 z`}, mark)));
     }
   }
-  // Their names beside them: s1 above, s2 to the left, s3 to the right by
-  // preference, elsewhere around the marker where those meet another label.
-  const plotArea = {x0: 0, x1: width, y0: headingTop, y1: bottom + font * 3};
+}
+
+// The sums' names beside their markers: s1 above, s2 to the left, s3 to the
+// right by preference, elsewhere around the marker where those meet another
+// label.
+function convergenceSumNames(p, marks) {
+  const font = p.font;
+  const area = {x0: 0, x1: p.width, y0: p.headingTop, y1: p.bottom + font * 3};
   for (const {sum, px, py} of marks) {
     const around = (r) => [
       [px, py - r - font * 0.35, 'middle'], [px - r - 2, py + font * 0.35, 'end'],
       [px + r + 2, py + font * 0.35, 'start'], [px, py + r + font * 0.95, 'middle'],
       [px - r, py - r, 'end'], [px + r, py - r, 'start'], [px - r, py + r + font * 0.7, 'end'],
       [px + r, py + r + font * 0.7, 'start']];
-    const preferred = [0, 1, 2][sum - 1];
     const near = around(7);
-    const candidates = [near[preferred], ...near.filter((_, i) => i !== preferred), ...around(7 + font),
+    const candidates = [near[sum - 1], ...near.filter((_, i) => i !== sum - 1), ...around(7 + font),
                         ...around(7 + 2.2 * font)];
-    placeLabel(candidates, `s${sum}`, plotArea, {'font-weight': 'bold', 'class': 'sum-name'});
+    p.placeLabel(candidates, `s${sum}`, area, {'font-weight': 'bold', 'class': 'sum-name'});
   }
-  if (settled) {
-    const name = 'предел 80-битной суммы';
-    const end = x(largest);
-    const start = x(settled.count);
-    const candidates = [];
-    for (const tx of [end - font * 2, end - font * 5, (start + end) / 2 + textWidth(name) / 2, start + textWidth(name)]) {
-      candidates.push([tx, floorY - font * 0.6, 'end'], [tx, floorY + font * 1.4, 'end'],
-                      [tx, floorY - font * 1.9, 'end']);
-    }
-    placeLabel(candidates, name, {x0: left, x1: left + plotWidth, y0: top - font, y1: bottom - 2},
-               {'font-style': 'italic', 'class': 'floor-name'}, true);
-  }
+}
 
-  // The legend, in rows as wide as the picture.
+// The floor's name over (or under) its band, left out where it finds no room:
+// the legend names it too.
+function convergenceFloorName(p, floorY) {
+  const settled = p.view.samples.find((s) => s.settled);
+  if (!settled) return;
+  const name = 'предел 80-битной суммы';
+  const font = p.font;
+  const end = p.x(p.largest);
+  const start = p.x(settled.count);
+  const candidates = [];
+  for (const tx of [end - font * 2, end - font * 5, (start + end + p.textWidth(name)) / 2, start + p.textWidth(name)]) {
+    candidates.push([tx, floorY - font * 0.6, 'end'], [tx, floorY + font * 1.4, 'end'], [tx, floorY - font * 1.9, 'end']);
+  }
+  p.placeLabel(candidates, name, {x0: p.left, x1: p.left + p.plotWidth, y0: p.top - font, y1: p.bottom - 2},
+               {'font-style': 'italic', 'class': 'floor-name'}, true);
+}
+
+// The legend, in rows as wide as the picture; the baseline of its last row.
+function convergenceLegend(p) {
+  const STYLE = CONVERGENCE_STYLE;
+  const font = p.font;
   const legend = [
     [STYLE.deviation, 'отклонение |s − s_k|'],
     [STYLE.term, 'модуль члена |t_k| = |xᵏ/k|'],
@@ -318,49 +354,59 @@ function convergencePicture(view, width, own) {
     [STYLE.reduced, 'E/10'],
     [null, '○ □ △ — где кончаются s1, s2, s3'],
   ];
-  if (settled) legend.push([STYLE.floor, 'предел 80-битной суммы']);
+  if (p.view.samples.some((s) => s.settled)) legend.push([STYLE.floor, 'предел 80-битной суммы']);
   let lx = 4;
-  let ly = bottom + font * 4.6;
+  let ly = p.bottom + font * 4.6;
   for (const [style, text] of legend) {
-    const itemWidth = (style ? 30 : 0) + textWidth(text) + font * 1.2;
-    if (lx + itemWidth > width - 4 && lx > 4) {
+    const itemWidth = (style ? 30 : 0) + p.textWidth(text) + font * 1.2;
+    if (lx + itemWidth > p.width - 4 && lx > 4) {
       lx = 4;
       ly += font * 1.45;
     }
     if (style) {
-      const legendStyle = style === STYLE.floor ? Object.assign({}, style, {width: 5}) : style;
-      line(lx, ly - font * 0.35, lx + 26, ly - font * 0.35, legendStyle,
-           style === STYLE.floor ? {opacity: '0.35'} : {});
-      label(lx + 30, ly, text, 'start');
-    } else {
-      label(lx, ly, text, 'start');
+      const floor = style === STYLE.floor;
+      p.line(lx, ly - font * 0.35, lx + 26, ly - font * 0.35, floor ? Object.assign({}, style, {width: 5}) : style,
+             floor ? {opacity: '0.35'} : {});
     }
+    p.label(style ? lx + 30 : lx, ly, text, 'start');
     lx += itemWidth;
   }
+  return ly;
+}
 
-  // What the floor and the zeros mean, in lines as wide as the picture.
-  let captionY = ly + font * 1.7;
-  const sentences = convergenceExplanations(view);
+// What the floor and the zeros mean, in lines as wide as the picture, under
+// the legend; the sentences.
+function convergenceCaptions(p, legendY) {
+  const font = p.font;
+  p.captionY = legendY + font * 1.7;
+  const sentences = convergenceExplanations(p.view);
   for (const sentence of sentences) {
-    for (const text of convergenceWrap(sentence, (t) => textWidth(t) <= width - 8)) {
-      label(4, captionY, text, 'start', {'font-style': 'italic'});
-      captionY += font * 1.3;
+    for (const text of convergenceWrap(sentence, (t) => p.textWidth(t) <= p.width - 8)) {
+      p.label(4, p.captionY, text, 'start', {'font-style': 'italic'});
+      p.captionY += font * 1.3;
     }
   }
-  const height = Math.ceil(captionY);
-  const title = run ? `Ряд для ln(1+x): ${convergenceRunTitle(view)}` : 'Ряд для ln(1+x)';
-  const root = node('svg', {
+  return sentences;
+}
+
+// The SVG element with its title, its description (the run in a sentence,
+// and the captions), and what was drawn.
+function convergenceRoot(p, sentences) {
+  const {view, width, font} = p;
+  const height = Math.ceil(p.captionY);
+  const title = view.run ? `Ряд для ln(1+x): ${convergenceRunTitle(view)}` : 'Ряд для ln(1+x)';
+  const root = p.node('svg', {
     'width': String(width), 'height': String(height), 'viewBox': `0 0 ${width} ${height}`, 'role': 'img',
     'aria-labelledby': 'convergence-svg-title', 'aria-describedby': 'convergence-svg-desc',
-    'font-family': 'system-ui, sans-serif', 'font-size': String(font), 'fill': ink, 'color': ink,
-    'data-left': String(left), 'data-width': String(plotWidth), 'data-bottom': String(bottom),
-    'data-log-max': String(xMax),
+    'font-family': 'system-ui, sans-serif', 'font-size': String(font), 'fill': p.ink, 'color': p.ink,
+    'data-left': String(p.left), 'data-width': String(p.plotWidth), 'data-bottom': String(p.bottom),
+    'data-log-max': String(p.xMax),
   });
-  root.children.push(node('title', {id: 'convergence-svg-title'}, title),
-                     node('desc', {id: 'convergence-svg-desc'}, [convergenceSummary(view), ...sentences].join(' ')));
-  if (own) root.children.push(node('rect', {width: '100%', height: '100%', fill: paper}));
-  if (heading) root.children.push(node('text', {'x': 4, 'y': font * 1.3, 'font-weight': 'bold'}, heading));
-  root.children.push(...out);
+  root.children.push(p.node('title', {id: 'convergence-svg-title'}, title),
+                     p.node('desc', {id: 'convergence-svg-desc'}, [convergenceSummary(view), ...sentences].join(' ')));
+  if (p.own) root.children.push(p.node('rect', {width: '100%', height: '100%', fill: p.paper}));
+  if (p.heading) root.children.push(p.node('text', {'x': 4, 'y': font * 1.3, 'font-weight': 'bold'}, p.heading));
+  root.children.push(...p.out);
   return root;
 }
 

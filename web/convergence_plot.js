@@ -17,8 +17,15 @@ function createConvergencePlot(section) {
   };
   section.append(element('h2', {id: 'convergence-title'}, 'Как сумма приближается к ln(1+x)'));
   const runTitle = element('p', {className: 'run-title', id: 'convergence-run'});
+  // The page's title names the run too (a tab, a printed page's header).
+  const pageTitle = document.title;
+  // The progress line changes as the samples come; a screen reader hears
+  // it from `announced`, at most every ANNOUNCE_EVERY_MS and at the run's end.
   const progress = element('p', {className: 'progress', id: 'convergence-progress'});
-  progress.setAttribute('role', 'status');
+  const announced = element('p', {className: 'visually-hidden', id: 'convergence-announced'});
+  announced.setAttribute('role', 'status');
+  const ANNOUNCE_EVERY_MS = 5000;
+  let lastAnnounced = 0;
   const figure = element('div', {className: 'figure', id: 'convergence-figure'});
   const actions = element('div', {className: 'actions'});
   const saveSvg = element('button', {type: 'button', id: 'convergence-svg'}, 'Сохранить SVG');
@@ -34,7 +41,7 @@ function createConvergencePlot(section) {
   const body = table.createTBody();
   tableBox.append(table);
   details.append(tableBox);
-  section.append(runTitle, progress, figure, actions, details);
+  section.append(runTitle, progress, announced, figure, actions, details);
 
   let state = null;
   let timer = null;
@@ -42,10 +49,15 @@ function createConvergencePlot(section) {
 
   const number = (v) => v.toLocaleString('ru-RU');
   const seconds = (ms) => (ms / 1000).toLocaleString('ru-RU', {minimumFractionDigits: 1, maximumFractionDigits: 1});
+  // `started` when the run has taken its parameters (its first message
+  // with `run`): the time is that of the sums, not of the typing.
   function reset() {
-    state = {run: null, samples: [], counts: {}, phase: 0, status: 'running', started: performance.now(), ended: 0};
+    state = {run: null, samples: [], counts: {}, phase: 0, status: 'running', started: 0, ended: 0};
+    announced.textContent = '';
+    lastAnnounced = performance.now();
     body.textContent = '';
     runTitle.textContent = '';
+    document.title = pageTitle;
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = true;
   }
 
@@ -59,6 +71,7 @@ function createConvergencePlot(section) {
   // A message of the run (worker.js): {run, samples, counts}.
   function draw(message) {
     if (!state || state.status !== 'running') return;
+    if (message.run && !state.run) state.started = performance.now();
     if (message.run) state.run = message.run;
     const rows = document.createDocumentFragment();
     for (const s of message.samples) {
@@ -114,9 +127,10 @@ function createConvergencePlot(section) {
     if (state.status === 'done') {
       text = `Готово: ${number(convergenceLargestCount(view()))} слагаемых, ${time} с.`;
     } else if (state.status === 'stopped') {
-      text = `Остановлено на k = ${number(k)}, через ${time} с.`;
-    } else if (state.status === 'ended') {
-      text = k > 0 ? `Программа завершилась на k = ${number(k)}, через ${time} с.` : '';
+      text = state.run ? `Остановлено на k = ${number(k)}, через ${time} с.` : 'Остановлено до начала вычислений.';
+    } else if (state.status === 'ended' || state.status === 'failed') {
+      const how = state.status === 'ended' ? 'завершилась' : 'остановлена ошибкой';
+      text = state.run && k > 0 ? `Программа ${how} на k = ${number(k)}, через ${time} с.` : '';
     } else if (!state.run) {
       text = 'График появится, когда программа начнёт считать суммы.';
     } else if (state.phase === 0) {
@@ -125,6 +139,11 @@ function createConvergencePlot(section) {
       text = `Идёт ${PHASES[state.phase]}: k = ${number(k)}, ${time} с.`;
     }
     progress.textContent = text;
+    const now = performance.now();
+    if (state.status !== 'running' || state.run && now - lastAnnounced >= ANNOUNCE_EVERY_MS) {
+      if (announced.textContent !== text) announced.textContent = text;
+      lastAnnounced = now;
+    }
   }
 
   // The run as the picture draws it (convergence_picture.js).
@@ -155,6 +174,7 @@ function createConvergencePlot(section) {
       return;
     }
     runTitle.textContent = convergenceRunTitle(view());
+    document.title = runTitle.textContent ? `lnseries: ${runTitle.textContent}` : pageTitle;
     figure.replaceChildren(picture(Math.max(280, Math.floor(figure.clientWidth || 600)), false));
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = state.samples.length === 0;
   }

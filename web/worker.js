@@ -128,7 +128,11 @@ function lnseriesSendDrawn() {
 }
 
 Module.lnseriesDrawsSums = () => lnseriesRun.settings.samples !== false;
-Module.lnseriesDrawRun = (run) => { lnseriesDrawn.run = run; };
+// x, N and E taken: sent at once, so that the page times the sums from here.
+Module.lnseriesDrawRun = (run) => {
+  lnseriesDrawn.run = run;
+  lnseriesSendDrawn();
+};
 Module.lnseriesDrawSample = (sample) => {
   lnseriesDrawn.samples.push(sample);
   if (performance.now() - lnseriesDrawn.sent >= LNSERIES_DRAWN_EVERY_MS) lnseriesSendDrawn();
@@ -137,6 +141,22 @@ Module.lnseriesDrawCount = (count) => {
   lnseriesDrawn.counts.push(count);
   lnseriesSendDrawn();
 };
+
+// The event loop, where the page's terminate() ends the worker, runs every
+// LNSERIES_END_OFFER_EVERY_MS at least while the sums are drawn: a message
+// to itself, which the stop's task comes before.
+const LNSERIES_END_OFFER_EVERY_MS = 20;
+var lnseriesEndOffered = performance.now();
+Module.lnseriesEndOfferDue = () => performance.now() - lnseriesEndOffered >= LNSERIES_END_OFFER_EVERY_MS;
+Module.lnseriesOfferEnd = () => new Promise((resolve) => {
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    lnseriesEndOffered = performance.now();
+    resolve();
+  };
+  channel.port2.postMessage(null);
+});
 
 Module.lnseriesWrite = (stream, bytes, codePage) => {
   lnseriesSendDrawn();

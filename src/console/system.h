@@ -86,6 +86,9 @@ public:
     virtual void draw_run(double /*x*/, std::int32_t /*n*/, double /*e*/, double /*reduced_e*/) {}
     virtual void draw_sample(const DrawnSample& /*sample*/) {}
     virtual void draw_count(int /*sum*/, std::int32_t /*count*/) {}
+    // Between the stops of the drawn sums: where the page's stop button may
+    // end the run (its worker lets the stop in).
+    virtual void offer_end() {}
 };
 
 // Ends the process through the system with the exit code.

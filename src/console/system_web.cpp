@@ -58,6 +58,11 @@ EM_JS(void, web_draw_sample, (int count, const char* sum, int sum_size, const ch
 
 EM_JS(void, web_draw_count, (int sum, int count), { Module.lnseriesDrawCount({sum, count}); });
 
+// A stop from the page ends the worker only once its event loop runs: a
+// long run lets it run every few hundredths of a second.
+EM_JS(int, web_end_offer_due, (), { return Module.lnseriesEndOfferDue() ? 1 : 0; });
+EM_ASYNC_JS(void, web_offer_end, (), { await Module.lnseriesOfferEnd(); });
+
 class WebSystem final : public System {
 public:
     void set_console_input_cp(unsigned code_page) override { input_cp_ = code_page; }
@@ -119,6 +124,11 @@ public:
     }
 
     void draw_count(int sum, std::int32_t count) override { web_draw_count(sum, count); }
+
+    void offer_end() override
+    {
+        if (web_end_offer_due() != 0) web_offer_end();
+    }
 
 private:
     unsigned input_cp_ = 0;

@@ -88,7 +88,12 @@ void EncodingConverter::finish(std::string& out)
     out += replacement_;
 }
 
-std::string code_page_encoding(unsigned code_page) { return "CP" + std::to_string(code_page); }
+// 65001 is Windows' code page of UTF-8.
+std::string code_page_encoding(unsigned code_page)
+{
+    constexpr unsigned kUtf8 = 65001;
+    return code_page == kUtf8 ? "UTF-8" : "CP" + std::to_string(code_page);
+}
 
 std::string locale_encoding()
 {

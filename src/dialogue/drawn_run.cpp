@@ -24,6 +24,12 @@ void DrawnRun::sample(const SeriesSample& sample)
     const std::string deviation = deviation_text(s_, sample.sum);
     system_.draw_sample(DrawnSample{sample.count, sum, deviation, sample.next_term, static_cast<int>(sample.phase),
                                     sample.settled});
+    system_.offer_end();
+}
+
+void DrawnRun::between_samples()
+{
+    system_.offer_end();
 }
 
 } // namespace lnseries

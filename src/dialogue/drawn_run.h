@@ -24,6 +24,7 @@ public:
     void sum_written(int sum, std::int32_t count);
 
     void sample(const SeriesSample& sample) override;
+    void between_samples() override;
 
 private:
     System& system_;

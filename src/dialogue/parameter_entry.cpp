@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/failure.h"
 #include "console/number_reading.h"
+#include "dialogue/parameter_ranges.h"
 #include "dialogue/texts.h"
 #include "extended/numeric_fault.h"
 #include "extended/processor.h"
@@ -13,15 +14,7 @@
 namespace lnseries {
 namespace {
 
-// The store of a typed real into x or E: beyond the binary64 range it
-// overflows; an infinite value is stored as it is.
-double read_stored_real(Console& console)
-{
-    const Extended v = read_real(console);
-    const double stored = v.store();
-    check_overflow(v.is_inf(), std::isinf(stored));
-    return stored;
-}
+double read_stored_real(Console& console) { return store_real(read_real(console)); }
 
 [[gnu::noinline]] void end_if_input_ended(Console& console)
 {
@@ -52,19 +45,26 @@ Value enter(Console& console, std::string_view text, Read read, InRange in_range
 
 } // namespace
 
+double store_real(const Extended& v)
+{
+    const double stored = v.store();
+    check_overflow(v.is_inf(), std::isinf(stored));
+    return stored;
+}
+
 double enter_x(Console& console)
 {
-    return enter<double>(console, texts::kPromptX, read_stored_real, [](double x) { return x > -1.0 && x < 1.0; });
+    return enter<double>(console, texts::kPromptX, read_stored_real, x_in_range);
 }
 
 std::int32_t enter_n(Console& console)
 {
-    return enter<std::int32_t>(console, texts::kPromptN, read_integer, [](std::int32_t n) { return n > 0; });
+    return enter<std::int32_t>(console, texts::kPromptN, read_integer, n_in_range);
 }
 
 double enter_e(Console& console)
 {
-    return enter<double>(console, texts::kPromptE, read_stored_real, [](double e) { return e > 0.0 && e < 1.0; });
+    return enter<double>(console, texts::kPromptE, read_stored_real, e_in_range);
 }
 
 } // namespace lnseries

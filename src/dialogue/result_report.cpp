@@ -6,6 +6,7 @@
 #include "extended/extended.h"
 
 #include <string>
+#include <string_view>
 
 namespace lnseries {
 namespace {
@@ -14,6 +15,17 @@ constexpr int kSumDecimals = 10;
 constexpr int kCountWidth = 3;
 constexpr int kDeviationWidth = 23;
 constexpr int kExponentForm = -1;
+
+struct SumLabels {
+    std::string_view label;
+    std::string_view deviation;
+};
+
+constexpr SumLabels kSumLabels[] = {
+    {texts::kLabelN, texts::kDeviation1},
+    {texts::kLabelTolerance, texts::kDeviation2},
+    {texts::kLabelContinued, texts::kDeviation3},
+};
 
 void write_line(Console& console, const std::string& line)
 {
@@ -39,21 +51,26 @@ void write_header(Console& console)
     write_line(console, std::string(texts::kHeader));
 }
 
-void write_reference_line(Console& console, double s)
-{
-    write_line(console, std::string(texts::kLabelExact) + sum_text(s));
-}
+std::string reference_line(double s) { return std::string(texts::kLabelExact) + sum_text(s); }
 
-void write_sum_line(Console& console, std::string_view label, double s, double sum, std::int32_t count,
-                    std::string_view deviation_label)
+void write_reference_line(Console& console, double s) { write_line(console, reference_line(s)); }
+
+// Precondition: sum_number is 1, 2 or 3.
+std::string sum_line(int sum_number, double s, double sum, std::int32_t count)
 {
-    std::string line(label);
+    const SumLabels& labels = kSumLabels[sum_number - 1];
+    std::string line(labels.label);
     line += sum_text(sum);
     line += texts::kTerms;
     line += integer_text(count, kCountWidth);
-    line += deviation_label;
+    line += labels.deviation;
     line += deviation_text(s, sum);
-    write_line(console, line);
+    return line;
+}
+
+void write_sum_line(Console& console, int sum_number, double s, double sum, std::int32_t count)
+{
+    write_line(console, sum_line(sum_number, s, sum, count));
 }
 
 } // namespace lnseries

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 namespace lnseries {
 
@@ -19,10 +18,14 @@ std::string sum_text(double v);
 // sum's line writes it (23 characters, exponent form).
 std::string deviation_text(double s, double sum);
 
-// A sum's line: its label, the sum, its term count and |s - sum|, formed as
-// one extended subtraction of the stored values. `deviation_label` is
-// " |s-s1| = " or one of its sisters.
-void write_sum_line(Console& console, std::string_view label, double s, double sum, std::int32_t count,
-                    std::string_view deviation_label);
+// The line of the reference value, without its line end.
+std::string reference_line(double s);
+
+// The line of sum 1, 2 or 3 (s1, s2, s3), without its line end: its label,
+// the sum, its term count and |s - sum|.
+std::string sum_line(int sum_number, double s, double sum, std::int32_t count);
+
+// The same line as one write statement, followed by the check.
+void write_sum_line(Console& console, int sum_number, double s, double sum, std::int32_t count);
 
 } // namespace lnseries

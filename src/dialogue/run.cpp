@@ -6,7 +6,6 @@
 #include "dialogue/drawn_run.h"
 #include "dialogue/parameter_entry.h"
 #include "dialogue/result_report.h"
-#include "dialogue/texts.h"
 #include "extended/numeric_environment.h"
 #include "extended/numeric_fault.h"
 #include "series/series.h"
@@ -31,16 +30,16 @@ void dialogue(Console& console, System& system)
     DrawnRun drawn(system, x, n, e, s);
     SeriesSums sums(x, n, e, drawn.samples());
     const double s1 = sums.n_term_sum();
-    write_sum_line(console, texts::kLabelN, s, s1, n, texts::kDeviation1);
+    write_sum_line(console, 1, s, s1, n);
     drawn.sum_written(1, n);
 
     const ToleranceState s2 = sums.tolerance_sum();
-    write_sum_line(console, texts::kLabelTolerance, s, s2.sum, s2.k - 1, texts::kDeviation2);
+    write_sum_line(console, 2, s, s2.sum, s2.k - 1);
     drawn.sum_written(2, s2.k - 1);
 
     // E / 10, and s3 on from where s2 ended.
     const ToleranceState s3 = sums.continued_sum();
-    write_sum_line(console, texts::kLabelContinued, s, s3.sum, s3.k - 1, texts::kDeviation3);
+    write_sum_line(console, 3, s, s3.sum, s3.k - 1);
     drawn.sum_written(3, s3.k - 1);
 
     read_line(console);

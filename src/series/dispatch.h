@@ -11,10 +11,11 @@ enum class LoopForm {
     fused,     // one term at a time, products' errors from fused multiply-adds
     avx2_fma,  // four terms at a time in AVX2 with fused multiply-adds (x86)
     simd128,   // four terms at a time in WebAssembly SIMD128 (the page's SIMD128 module)
+    two_lane,  // the SIMD128 loops built natively, their WebAssembly instructions in portable form (tests only)
 };
 
 // The form's name, as the tests name it: "reference", "split", "fused",
-// "avx2_fma", "simd128".
+// "avx2_fma", "simd128", "two_lane".
 const char* loop_form_name(LoopForm form);
 
 // The form the sums run on this processor.

@@ -15,6 +15,16 @@ namespace {
 constexpr std::int32_t kEveryCountTo = 100;
 constexpr int kPerDecade = 40;
 
+// A few milliseconds of the loops at most, so that a run ended between two
+// samples far apart ends at once: 2^22 terms take about 10 ms.
+constexpr std::int64_t kTermsBetweenStops = std::int64_t{1} << 22;
+
+// The stop after `count` terms on the way to the sample at sample_at.
+std::int32_t stop_after(std::int32_t count, std::int32_t sample_at)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(sample_at, count + kTermsBetweenStops));
+}
+
 std::int64_t grid_count(int i)
 {
     return std::llround(kEveryCountTo * std::pow(10.0, static_cast<double>(i) / kPerDecade));
@@ -48,7 +58,8 @@ NTermWalk SeriesSums::sampled_walk()
     NTermWalk walk = walk_start(x_);
     int ends_sampled = 0;
     for (;;) {
-        walk = resume_n_term_walk(x_, walk, std::min(n_, next_sample_count(sampled_)), e_, reduced_e_);
+        const std::int32_t sample_at = std::min(n_, next_sample_count(sampled_));
+        walk = resume_n_term_walk(x_, walk, stop_after(walk.resume.k - 1, sample_at), e_, reduced_e_);
         for (; ends_sampled < walk.ends_found; ++ends_sampled) sample_state(walk.ends[ends_sampled], SamplePhase::walk);
         if (walk.at_last_index) {
             sample(kLastTermIndex, walk.s1, -1.0, SamplePhase::walk);
@@ -58,7 +69,11 @@ NTermWalk SeriesSums::sampled_walk()
             settled_ = true;
             settled_at_ = walk.resume.k - 1;
         }
-        sample_state(walk.resume, SamplePhase::walk);
+        if (walk.settled || walk.resume.k - 1 == sample_at) {
+            sample_state(walk.resume, SamplePhase::walk);
+        } else {
+            samples_->between_samples();
+        }
         if (walk.settled || walk.resume.k - 1 == n_) return walk;
     }
 }
@@ -66,9 +81,14 @@ NTermWalk SeriesSums::sampled_walk()
 ToleranceState SeriesSums::sampled_continuation(double e, ToleranceState from, SamplePhase phase)
 {
     for (;;) {
-        const std::int32_t last = next_sample_count(from.k - 1);
+        const std::int32_t sample_at = next_sample_count(from.k - 1);
+        const std::int32_t last = stop_after(from.k - 1, sample_at);
         const ToleranceState st = continue_tolerance_sum_to(x_, e, from, last);
-        sample_state(st, phase);
+        if (st.k <= last || last == sample_at) {
+            sample_state(st, phase);
+        } else {
+            samples_->between_samples();
+        }
         if (st.k <= last) return st;
         from = st;
     }

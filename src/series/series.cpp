@@ -79,6 +79,7 @@ const char* loop_form_name(LoopForm form)
     case LoopForm::fused: return "fused";
     case LoopForm::avx2_fma: return "avx2_fma";
     case LoopForm::simd128: return "simd128";
+    case LoopForm::two_lane: return "two_lane";
     }
     return "?";
 }

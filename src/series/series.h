@@ -71,9 +71,13 @@ struct SeriesSample {
 
 // Gets the stops of a sampled run, by increasing count: every count up to
 // 100, then 40 a decade (next_sample_count), N, and the counts of s2 and s3.
+// Between two samples the run stops at least every kTermsBetweenStops terms
+// as well, without a sample: where the platform may end it (the page's
+// worker lets its stop button take effect there).
 class SampleSink {
 public:
     virtual void sample(const SeriesSample& sample) = 0;
+    virtual void between_samples() {}
 
 protected:
     ~SampleSink() = default;

@@ -3,6 +3,7 @@
 // what cannot be converted; characters split between calls; the locale's
 // encoding.
 #include "console/terminal_encoding.h"
+#include "cp1251_table.h"
 
 #include <gtest/gtest.h>
 
@@ -12,33 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#ifndef LNSERIES_CP1251_TABLE
-#error "LNSERIES_CP1251_TABLE names the table of CP1251 bytes and their UTF-8"
-#endif
 
 namespace lnseries::test {
 namespace {
-
-// The UTF-8 of each CP1251 byte; empty for a byte the code page leaves unassigned.
-std::vector<std::string> cp1251_table()
-{
-    std::vector<std::string> utf8(256);
-    std::ifstream in(LNSERIES_CP1251_TABLE);
-    int rows = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream fields(line);
-        std::string byte, hex;
-        fields >> byte >> hex;
-        std::string& bytes = utf8.at(std::stoul(byte, nullptr, 16));
-        for (std::size_t i = 0; hex != "-" && i + 1 < hex.size(); i += 2) {
-            bytes += static_cast<char>(std::stoul(hex.substr(i, 2), nullptr, 16));
-        }
-        ++rows;
-    }
-    EXPECT_EQ(rows, 256) << LNSERIES_CP1251_TABLE;
-    return utf8;
-}
 
 std::string converted(EncodingConverter& converter, std::string_view in)
 {
@@ -52,7 +29,7 @@ std::unique_ptr<EncodingConverter> from_terminal() { return EncodingConverter::o
 
 TEST(TerminalEncodingTest, EveryByteIsShownAsTheCp1251CodecShowsIt)
 {
-    const std::vector<std::string> table = cp1251_table();
+    const std::vector<std::string> table = cp1251_utf8();
     auto converter = to_terminal();
     ASSERT_TRUE(converter);
     std::string all_bytes, all_shown;
@@ -69,7 +46,7 @@ TEST(TerminalEncodingTest, EveryByteIsShownAsTheCp1251CodecShowsIt)
 
 TEST(TerminalEncodingTest, EveryTypedCharacterBecomesItsByteAlsoWhenSplitBetweenReads)
 {
-    const std::vector<std::string> table = cp1251_table();
+    const std::vector<std::string> table = cp1251_utf8();
     auto converter = from_terminal();
     ASSERT_TRUE(converter);
     for (int b = 0; b < 256; ++b) {

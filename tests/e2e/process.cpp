@@ -328,6 +328,7 @@ RunResult run_program(const RunOptions& options)
 
     std::vector<std::string> command = program_command();
     if (!options.program.empty()) command.back() = options.program;
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (const auto& w : command) argv.push_back(const_cast<char*>(w.c_str()));
     argv.push_back(nullptr);

@@ -68,6 +68,8 @@ struct RunOptions {
     int timeout_seconds = 120;
     // Another executable in place of the program under test.
     std::string program{};
+    // The program's arguments, after its name.
+    std::vector<std::string> arguments{};
     // Called with the program's process id once it first waits (in its first
     // read of standard input, or its first write to a full standard output)
     // or has ended, before any output is read and any input sent (with a

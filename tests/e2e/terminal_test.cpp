@@ -128,6 +128,27 @@ INSTANTIATE_TEST_SUITE_P(
                      1}),
     [](const ::testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.name); });
 
+// The command line at a terminal: its UTF-8 text, and the CP1251 of
+// --encoding=cp1251, each shown in the terminal's own encoding.
+TEST(TerminalCommandLineTest, ShowsTheLinesInCyrillic)
+{
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--encoding=cp1251"}}) {
+        std::vector<std::string> command = program_command();
+        command.insert(command.end(), options.begin(), options.end());
+        command.insert(command.end(), {"0.5", "5", "0.001"});
+        TmuxSession session(command, "");
+        ASSERT_EQ(session.failure(), "");
+        const std::optional<int> status = session.wait_for_exit();
+        ASSERT_TRUE(status.has_value()) << "still running; screen:\n" << shown(session.screen());
+        EXPECT_EQ(*status, 0);
+        const Screen expected = {"Точная:        0.4054651081",
+                                 "Для N:         0.4072916667 слагаемых:   5 |s-s1| =  1.82655855850228E-0003",
+                                 "С учетом Е:    0.4058035714 слагаемых:   7 |s-s2| =  3.38463320407045E-0004",
+                                 kLastLine};
+        EXPECT_EQ(session.screen(), expected) << shown(session.screen());
+    }
+}
+
 // Typed at the terminal, written to a file: the file gets the program's
 // CP1251 bytes exactly as a file does without a terminal.
 TEST(TerminalFileTest, OutputToAFileStaysCp1251)

@@ -6,6 +6,7 @@
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment_fixture.h"
 #include "extended/numeric_fault.h"
+#include "extended/processor.h"
 #include "series/fast/fast_loops.h"
 #include "series/reference_loops.h"
 #include "series/series.h"
@@ -33,6 +34,9 @@ const Form kForms[] = {
     {"reference", reference::continue_tolerance_sum},
     {"dispatched", continue_tolerance_sum},
     {"split", fast::split::continue_tolerance_sum},
+#if !defined(LNSERIES_WASM)
+    {"two_lane", fast::simd128::continue_tolerance_sum},
+#endif
 };
 
 // x = 1 - 2^-53 from a power near 1: the power loses one unit of 2^-53 a

@@ -10,6 +10,7 @@
 // only.
 #include "extended/extended_bits.h"
 #include "extended/numeric_environment_fixture.h"
+#include "extended/processor.h"
 #include "series/fast/fast_loops.h"
 #include "series/reference_loops.h"
 #include "series/series.h"
@@ -68,6 +69,9 @@ struct Form {
 const Form kForms[] = {
     {"dispatched", n_term_walk, continue_tolerance_sum},
     {"split", fast::split::n_term_walk, fast::split::continue_tolerance_sum},
+#if !defined(LNSERIES_WASM)
+    {"two_lane", fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum},
+#endif
 };
 
 void expect_end(const ToleranceState& got, const ToleranceSum& c, const char* name)

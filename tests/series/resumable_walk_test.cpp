@@ -61,8 +61,12 @@ std::vector<Form> forms()
         all.push_back({loop_form_name(LoopForm::avx2_fma), fast::avx2_fma::resume_n_term_walk,
                        fast::avx2_fma::continue_tolerance_sum_to, false});
     }
-#elif defined(LNSERIES_WASM)
+#endif
+#if defined(LNSERIES_WASM)
     all.push_back({loop_form_name(LoopForm::simd128), fast::simd128::resume_n_term_walk,
+                   fast::simd128::continue_tolerance_sum_to, false});
+#else
+    all.push_back({loop_form_name(LoopForm::two_lane), fast::simd128::resume_n_term_walk,
                    fast::simd128::continue_tolerance_sum_to, false});
 #endif
     return all;

@@ -88,10 +88,12 @@ const Form kForms[] = {
 #else
     {LoopForm::avx2_fma, nullptr, nullptr, [] { return "the AVX2 loops are built for x86 only"; }},
 #endif
-// The SIMD128 loops exist in the page's build only: elsewhere there is no
-// such form to test, rather than one to skip.
+// The SIMD128 loops with WebAssembly's instructions in the page's build, and
+// with their portable form in every other (the two-lane form).
 #if defined(LNSERIES_WASM)
     {LoopForm::simd128, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
+#else
+    {LoopForm::two_lane, fast::simd128::n_term_walk, fast::simd128::continue_tolerance_sum, runs_anywhere},
 #endif
 };
 
@@ -459,6 +461,26 @@ TEST_P(SeriesDifferentialTest, LoopsNearTheLastTermIndex)
         expect_same_continuation(below_one, e, slow);
 }
 
+// A tolerance stored as 0 (E / 10 for E below 2^-1073), where every term of
+// a nonzero power is above it though its binary64 quotient is 0: powers
+// from the lowest normal binades down to where they settle at a subnormal
+// (the loop then passes the last index) or reach zero (|x| <= 1/2, which
+// ends it), started near the last index so that the reference gets there,
+// from each place in a block; and walks whose s3 watches that tolerance.
+TEST_P(SeriesDifferentialTest, ZeroToleranceOverTheSubnormalPowers)
+{
+    for (const double x : {0.99999964, -0.999, 0.75, 0.5, -0.5, 0.3})
+        for (const double a : {0x1p-1000, 0x1p-1060, 3 * 0x1p-1074})
+            for (std::int32_t place = 0; place < 8; ++place) {
+                const double signed_a = x < 0 ? -a : a;
+                const Outcome end =
+                    expect_same_continuation(x, 0.0, ToleranceState{0.4, signed_a, kLastIndex - 20'000 + place});
+                EXPECT_EQ(end.faulted, std::fabs(x) > 0.5) << label(x, 0.0);
+            }
+    for (const double x : {0.5, -0.5, 0.3, -0.45})
+        expect_same_sums(x, kLastIndex, 5e-324, 3000);
+}
+
 // Powers that run down through the lowest normal binades into the
 // subnormal range (E = 2^-1074 lets the loop go on until the terms do).
 TEST_P(SeriesDifferentialTest, PowersThroughTheLowestBinades)
@@ -602,6 +624,58 @@ TEST_P(SeriesDifferentialTest, SumSettlingOnAPowerOfTwo)
         EXPECT_EQ(bits(form_n_term_sum(x, kLastIndex)), bits(reference().n_term_sum(x, 300)));
         EXPECT_EQ(reference().n_term_sum(x, 300), std::nextafter(0.5, 0.0));
     }
+}
+
+// Tolerances about 2^40 and 2^41 units in the last place of the sum, where
+// the lanes' ranges stop taking any term of the fixed-point form (below
+// 2^41 units, above E): E at those multiples of the unit of the sum after a
+// few terms, and a few units of E's last place on each side.
+TEST_P(SeriesDifferentialTest, TolerancesAboutTheLimitOfTheLanesRanges)
+{
+    for (const double x : {-0.5, 0.5, -0.7, 0.3, -0.9, 0.9, -0.99, 0.999}) {
+        double sum = 0.0, a = -1.0;
+        for (std::int32_t k = 1; k <= 12; ++k) {
+            a = step::next_power(a, x);
+            sum = step::add_term(step::term(a, k), sum);
+            const double unit = std::nextafter(std::fabs(sum), HUGE_VAL) - std::fabs(sum);
+            for (const double limit : {0x1p40, 0x1p41}) {
+                double e = limit * unit;
+                for (int j = 0; j < 4; ++j) e = std::nextafter(e, 0.0);
+                for (int j = 0; j < 8; ++j, e = std::nextafter(e, 1.0))
+                    if (e > 0 && e < 1) expect_same_sums(x, 100, e);
+            }
+        }
+    }
+}
+
+// States made up at a few hundred units of an edge of the sum's binade,
+// with terms of a few units that decay slowly (x near -1: one sign; near 1:
+// alternating) and E a little below them, so that the loops take tens of
+// thousands of them in blocks, towards the edge and across it, or away from
+// it: the room for the blocks of each bound on the way, from each parity of
+// the first index.
+TEST_P(SeriesDifferentialTest, SlowlyDecayingTermsOfAFewUnitsNearAnEdgeOfTheBinade)
+{
+    const double u = 0x1p-42; // ulp in [1024, 2048)
+    for (const double x : {-0.9999999990686774, 0.9999999990686774}) {
+        for (const double units : {1.1, 2.75, 3.5, 6.6}) {
+            for (const double from_edge : {7.0, 300.0, 825.0}) {
+                for (const std::int32_t k : {1 << 20, (1 << 20) + 1}) {
+                    for (const double sign : {1.0, -1.0}) {
+                        SCOPED_TRACE(testing::Message() << x << ", " << sign * units << " units, " << from_edge
+                                                        << " from the edge, k = " << k);
+                        const double term = sign * units * u;
+                        const double e = 0.97 * units * u;
+                        expect_same_continuation(x, e, ToleranceState{sign * (2048 - from_edge * u), term * k, k});
+                        expect_same_continuation(x, e, ToleranceState{sign * (1024 + from_edge * u), -term * k, k});
+                    }
+                }
+            }
+        }
+    }
+    // A bound one unit short would let the blocks run past the top here.
+    expect_same_continuation(-0.9999999990686774, 5.627498467219994e-13,
+                             ToleranceState{2047.9999999998124, 6.556510925292969e-07, 1048576});
 }
 
 // The long comparison, on up to four threads, for each form.

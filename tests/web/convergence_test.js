@@ -94,6 +94,72 @@ test('the samples are the sums of runs with that many terms, by increasing count
     await page.close();
   });
 
+// Each run twice, with samples and without: the outputs, and the samples.
+function runSampledAndPlain(page, inputs) {
+  return page.evaluate(async (inputs) => {
+    const decoded = (bytes) => new TextDecoder('windows-1251').decode(bytes);
+    const results = [];
+    for (const input of inputs) {
+      const runs = [];
+      for (const samples of [true, false]) {
+        const r = await window.lnseries.run(new TextEncoder().encode(input), {samples});
+        runs.push({stdout: decoded(r.stdout), stderr: decoded(r.stderr), status: r.status, drawn: r.drawn});
+      }
+      results.push({sampled: runs[0], plain: runs[1]});
+    }
+    return results;
+  }, inputs);
+}
+
+// The report's lines against the samples at their counts; the term after
+// each sample against |x|^(k+1) / (k + 1) in binary64 (the extended
+// chain of powers is off it by far less than the tolerance at these k);
+// and the samples of a run that fails, the same as one without samples,
+// end where its report does: at N, or at the last sum it printed.
+test('at every count the report prints the sample is its line; the next term is |x^(k+1)/(k+1)|; a failing run samples no further',
+  {timeout: 180000}, async () => {
+    const page = await open();
+    const runs = [
+      ['0.5', 5, '0.001'], ['-0.9', 3000, '1e-9'], ['-0.5', 100, '1e-30'], ['0.9999', 100000, '1e-6'],
+      ['-0.99', 10, '1e-5'], ['0.5', 100000, '1e-300'],
+      // s2's loop certain to pass the last index: the fault at once.
+      ['0.9999999999', 1, '1e-12'], ['-0.9999999999', 5, '1e-11'],
+      // s2 ends, s3's loop would pass the last index.
+      ['0.9999999999999999', 1, '1e-9'],
+    ];
+    const results = await runSampledAndPlain(page, runs.map((r) => input(...r)));
+    for (const [i, {sampled, plain}] of results.entries()) {
+      const [x, n] = [Number(runs[i][0]), runs[i][1]];
+      const what = runs[i].join(' ');
+      assert.deepEqual([sampled.stdout, sampled.stderr, sampled.status], [plain.stdout, plain.stderr, plain.status], what);
+      const lines = sumLines(sampled.stdout);
+      const failed = lines.length < 3;
+      assert.equal(failed, sampled.status !== 0, what);
+      if (failed) assert.match(sampled.stderr, /^Exception EIntOverflow /, what);
+      const samples = sampled.drawn.samples;
+      const at = new Map(samples.map((s) => [s.count, s]));
+      for (const [j, line] of lines.entries()) {
+        if (line.count === 0) continue;
+        const sample = at.get(line.count);
+        assert.ok(sample, `${what}: a sample at s${j + 1}'s count ${line.count}`);
+        assert.deepEqual({sum: sample.sum, deviation: sample.deviation}, {sum: line.sum, deviation: line.deviation},
+          `${what}: s${j + 1}'s line`);
+      }
+      const last = Math.max(n, ...lines.map((l) => l.count));
+      assert.equal(samples[samples.length - 1].count, last, `${what}: the samples end where the report does`);
+      for (const s of samples) {
+        if (s.nextTerm === -1) {
+          assert.ok(s.settled, `${what}: no term after ${s.count} only where the sum has settled`);
+          continue;
+        }
+        const k = s.count + 1;
+        const term = Math.pow(Math.abs(x), k) / k;
+        assert.ok(Math.abs(s.nextTerm - term) <= 1e-9 * term, `${what}: the term after ${s.count}: ${s.nextTerm}, not ${term}`);
+      }
+    }
+    await page.close();
+  });
+
 // The picture's state as the page shows it.
 const shown = (page) => page.evaluate(() => {
   const svg = document.querySelector('#convergence-figure svg');
@@ -210,6 +276,34 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
     assert.match(zero.explain, /равное нулю/);
     await page.close();
   });
+
+// The progress line's time is the sums' own, from the run's taking E to
+// its end, not the time the user took to type; a run stopped at a prompt
+// has none.
+test('the progress line times the sums, not the typing; stopped at a prompt it gives no time', {timeout: 60000}, async () => {
+  const page = await open();
+  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  const progress = () => page.$eval('#convergence-progress', (p) => p.textContent);
+  await page.click('#stop');
+  assert.equal(await progress(), 'Остановлено до начала вычислений.');
+  await page.click('#restart');
+  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  await page.focus('#line');
+  for (const line of ['0.5', '5']) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  }
+  // Waiting at the E prompt.
+  await new Promise((resolve) => setTimeout(resolve, 2500));
+  await page.keyboard.type('0.001');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => /^Готово/.test(document.getElementById('convergence-progress').textContent),
+    {timeout: 30000, polling: 20});
+  const done = await progress();
+  const time = Number(/^Готово: 9 слагаемых, (\d+),(\d) с\.$/.exec(done).slice(1).join('.'));
+  assert.ok(time < 1, done);
+  await page.close();
+});
 
 // Last: what every page before asked for.
 test('no request leaves the machine, and the pages log no error', () => {

@@ -327,6 +327,46 @@ test('lines pasted at once are entered one by one as the program asks, the unfin
   await page.close();
 });
 
+// Text of several lines dropped on the input line, as a drag from another
+// program drops it (the browser's own drop, through the DevTools protocol).
+async function drop(page, text) {
+  const line = await page.$('#line');
+  const data = {items: [{mimeType: 'text/plain', data: text}], dragOperationsMask: 1};
+  await line.dragEnter(data);
+  await line.dragOver(data);
+  await line.drop(data);
+}
+
+// The input line joins the lines of a text dropped or pasted into it: the
+// page enters them one by one as typed lines, while the program runs and
+// after its end, where typed lines go nowhere and no text stays to run into
+// the next.
+test('lines dropped are entered one by one; after the end, lines pasted or typed go nowhere and do not pile up', {timeout: 180000}, async () => {
+  const page = await open(fileUrl());
+  await screenShows(page, PROMPT_X);
+  await page.focus('#line');
+  await drop(page, '0.5\n5\n0.0');
+  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
+  assert.equal(await lineValue(page), '0.0');
+  await typeLine(page, '01');
+  await screenShows(page, WORKED_EXAMPLE);
+  await typeLine(page, '');
+  const ended = WORKED_EXAMPLE + '\n' + exited(0);
+  await screenShows(page, ended);
+  const told = ended + '\nПрограмма уже завершилась, ввод ей не передаётся. Новый запуск — кнопка «Новый запуск».';
+  await paste(page, '0.5\n5\n0.0');
+  await screenShows(page, told);
+  assert.equal(await lineValue(page), '0.0');
+  await page.$eval('#line', (line) => { line.value = ''; });
+  await typeLine(page, '0.7');
+  await page.keyboard.type('8');
+  assert.equal(await lineValue(page), '8');
+  await drop(page, '1\n2');
+  assert.equal(await lineValue(page), '2');
+  assert.equal(await screenText(page), told);
+  await page.close();
+});
+
 // The keys that end the input, on a line with text: it is sent without a
 // line end, and the next press on the now empty line ends the input, so
 // that the program reads what it would read from a file holding "0.5".
@@ -491,7 +531,11 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
     {policy: "script-src 'unsafe-inline' blob:", says: /WebAssembly.*'wasm-unsafe-eval'/},
     // Scripts, but no forms.
     {policy: 'sandbox allow-scripts', runs: true},
-    {javaScript: false, says: /отключён JavaScript/},
+    // None of the page's script runs: the page's markup says why.
+    {policy: "default-src 'self'", says: /не выполнил скрипт страницы.*Content-Security-Policy/, dead: true},
+    {policy: "script-src 'none'", says: /не выполнил скрипт страницы/, dead: true},
+    {policy: 'sandbox', says: /песочнице без allow-scripts/, dead: true},
+    {javaScript: false, says: /отключён JavaScript/, dead: true},
   ];
   try {
     for (const c of cases) {
@@ -512,6 +556,9 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
             const sentence = shown.split('\n').find((l) => l.includes(cannot)) || '';
             assert.match(sentence, c.says, `the page shows ${JSON.stringify(shown)}`);
             assert.match(sentence, /\.$/);
+            assert.equal(shown.split(cannot).length, 2, `one sentence: ${JSON.stringify(shown)}`);
+            // Where nothing runs, no input line or button to try in vain.
+            if (c.dead) assert.equal(await tab.$eval('#line', (line) => line.checkVisibility()), false);
           }
         } finally {
           await tab.close();
@@ -523,15 +570,19 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
   }
 });
 
-test('the page allows its own script by its hash, and no inline script beside it', () => {
+// Its script by its hash and the module's compilation, nothing else: the
+// worker's script and the picture's PNG come from blobs of the page's own.
+test('the page allows its own script by its hash, no inline script beside it, and blobs only as workers and images', () => {
   const html = fs.readFileSync(path.join(folder, PAGE_NAME), 'utf8');
   const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(html)[1];
-  const scriptSrc = policy.split(';').map((d) => d.trim().split(/\s+/)).find((d) => d[0] === 'script-src');
+  const directives = new Map(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...sources]) => [name, sources]));
   const scripts = [...html.matchAll(/<script( [^>]*)?>([^]*?)<\/script>/g)].filter((m) => m[1] === undefined);
   assert.equal(scripts.length, 1);
   const hash = require('node:crypto').createHash('sha256').update(scripts[0][2], 'utf8').digest('base64');
-  assert.ok(scriptSrc.includes(`'sha256-${hash}'`), scriptSrc.join(' '));
-  assert.ok(!scriptSrc.includes("'unsafe-inline'"), scriptSrc.join(' '));
+  assert.deepEqual(directives.get('script-src'), [`'sha256-${hash}'`, "'wasm-unsafe-eval'"]);
+  assert.deepEqual(directives.get('default-src'), ["'none'"]);
+  assert.deepEqual(directives.get('worker-src'), ['blob:']);
+  assert.deepEqual(directives.get('img-src'), ['blob:']);
 });
 
 // Last: what every page before asked for.

@@ -39,8 +39,8 @@ async function typeRun(page, x, n, e) {
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
   }
-  await page.waitForFunction(() => /^Готово|завершилась/.test(document.getElementById('convergence-progress').textContent) ||
-    document.getElementById('screen').textContent.includes('код завершения'), {timeout: 60000, polling: 20});
+  await page.waitForFunction(() => /^Готово|^Программа (завершилась|остановлена)/.test(document.getElementById('convergence-progress').textContent),
+    {timeout: 60000, polling: 20});
 }
 
 async function newRun(page) {
@@ -151,6 +151,7 @@ test('the page, the exports and their names carry x, N, E and the run\'s end; th
     const saved = async (button, name) => (await downloads.saved(page, button, name)).toString('utf8');
     await typeRun(page, '0.5', '5', '0.001');
     assert.equal(await page.$eval('#convergence-run', (e) => e.textContent), 'x = 0.5, N = 5, E = 0.001 — завершён');
+    assert.equal(await page.title(), 'lnseries: x = 0.5, N = 5, E = 0.001 — завершён');
     const svg = await saved('#convergence-svg', 'lnseries_x0.5_N5_E0.001.svg');
     assert.match(svg, /<title[^>]*>Ряд для ln\(1\+x\): x = 0.5, N = 5, E = 0.001 — завершён<\/title>/);
     assert.match(svg, /<text[^>]*>Ряд для ln\(1\+x\): x = 0.5, N = 5, E = 0.001 — завершён<\/text>/);
@@ -179,6 +180,7 @@ test('the page, the exports and their names carry x, N, E and the run\'s end; th
     await typeRun(page, '0.9999999999', '1', '1e-12');
     assert.equal(await page.$eval('#convergence-run', (e) => e.textContent),
       'x = 0.9999999999, N = 1, E = 1e-12 — остановлен ошибкой');
+    assert.match(await page.evaluate(progress), /^Программа остановлена ошибкой на k = 1, через [\d,]+ с\.$/);
     await saved('#convergence-csv', 'lnseries_x0.9999999999_N1_E1e-12_failed.csv');
     downloads.remove();
     await page.close();

@@ -36,6 +36,46 @@ async function launchChromium() {
   return {browser, close};
 }
 
+// The processor time in milliseconds that the process `pid` and every
+// process below it have taken, each with its threads, those ended too
+// (Linux's /proc).
+function processorMs(pid) {
+  const parents = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const fields = statFields(entry);
+    if (fields) parents.set(entry, fields);
+  }
+  const tree = new Set([String(pid)]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [child, fields] of parents) {
+      if (!tree.has(child) && tree.has(fields[1])) {
+        tree.add(child);
+        grew = true;
+      }
+    }
+  }
+  const tick = 1000 / 100; // the kernel's USER_HZ
+  let ms = 0;
+  for (const p of tree) {
+    const fields = parents.get(p);
+    if (fields) ms += (Number(fields[11]) + Number(fields[12])) * tick;
+  }
+  return ms;
+}
+
+// The fields of /proc/PID/stat after the command's name (state, parent,
+// ...; utime and stime at 11 and 12), or null for a process gone.
+function statFields(pid) {
+  try {
+    const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  } catch (error) {
+    return null;
+  }
+}
+
 // The browser, with the page file at pagePath copied alone into an empty
 // folder. open(url, {width, height}) opens a tab watched into `seen`:
 // {requests: [url], problems: [text]}; fileUrl(query) is the copy's address.
@@ -66,6 +106,8 @@ async function startHarness(pagePath) {
   };
   return {
     browser, seen, open, close, folder, name,
+    // The processor time of the browser's processes so far, in ms.
+    processorMs: () => processorMs(browser.process().pid),
     fileUrl: (query = '') => 'file://' + path.join(folder, name) + query,
   };
 }

@@ -8,20 +8,24 @@ function bindKeys(session, form, line, buttons, screen) {
     session.submitLine();
   });
 
-  // A pasted text of several lines is entered line by line; its last,
+  // A text of several lines, pasted or dropped, is entered line by line as
+  // typed lines would be (the input line would join them); its last,
   // unfinished line stays in the input line.
-  line.addEventListener('paste', (event) => {
-    const pasted = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
-    if (!/[\r\n]/.test(pasted) || !session.isRunning()) return;
+  const severalLines = (event, data) => {
+    const text = data ? data.getData('text/plain') : '';
+    if (!/[\r\n]/.test(text)) return;
     event.preventDefault();
+    line.focus();
     const before = line.value.slice(0, line.selectionStart);
     const after = line.value.slice(line.selectionEnd);
-    const lines = (before + pasted).split(/\r\n|\r|\n/);
+    const lines = (before + text).split(/\r\n|\r|\n/);
     const last = lines.pop();
     line.value = last + after;
     line.setSelectionRange(last.length, last.length);
     session.enterLines(lines);
-  });
+  };
+  line.addEventListener('paste', (event) => severalLines(event, event.clipboardData));
+  line.addEventListener('drop', (event) => severalLines(event, event.dataTransfer));
 
   // Keys by their place on the keyboard, whatever the layout.
   line.addEventListener('keydown', (event) => {

@@ -8,7 +8,7 @@ function chooseModule() {
   const simdBytes = moduleBytes('lnseries-module-simd128');
   const scalarAsked = new URLSearchParams(location.search).get('module') === 'scalar';
   const simd = hasWebAssembly && !scalarAsked && WebAssembly.validate(simdBytes);
-  const workerUrl = workerScriptUrl(URL.createObjectURL(new Blob(
+  const {workerUrl, policyRefused} = workerScriptUrl(URL.createObjectURL(new Blob(
     [document.getElementById(simd ? 'lnseries-worker-simd128' : 'lnseries-worker').textContent],
     {type: 'text/javascript'})));
   const compiled = hasWebAssembly
@@ -21,16 +21,19 @@ function chooseModule() {
       : 'Вычисления идут в скалярном модуле WebAssembly' +
         (scalarAsked ? ', как просит адрес страницы (?module=scalar).' : ': браузер не поддерживает SIMD128.');
   }
-  return {name: simd ? 'simd128' : 'scalar', note, workerUrl, compiled};
+  return {name: simd ? 'simd128' : 'scalar', note, workerUrl, policyRefused, compiled};
 }
 
 // Where the browser enforces Trusted Types, the worker's script comes
 // through a policy of the page's own; without one (the page's policy may
-// forbid it), the worker cannot start, and the run says why.
+// forbid it: policyRefused), the worker cannot start where they are
+// enforced, and the run says why.
 function workerScriptUrl(url) {
+  if (!window.trustedTypes) return {workerUrl: url, policyRefused: false};
   try {
-    return window.trustedTypes.createPolicy('lnseries', {createScriptURL: () => url}).createScriptURL(url);
+    const policy = window.trustedTypes.createPolicy('lnseries', {createScriptURL: () => url});
+    return {workerUrl: policy.createScriptURL(url), policyRefused: false};
   } catch (e) {
-    return url;
+    return {workerUrl: url, policyRefused: true};
   }
 }

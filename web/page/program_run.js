@@ -10,7 +10,7 @@ function createRunner(choice) {
     try {
       worker = new Worker(choice.workerUrl);
     } catch (error) {
-      Promise.resolve().then(() => on.fault(startProblem(error)));
+      Promise.resolve().then(() => on.fault(startProblem(error, choice)));
       return {postMessage() {}, terminate() {}};
     }
     worker.onmessage = (event) => {
@@ -20,11 +20,11 @@ function createRunner(choice) {
     // An error event with no message: the worker's script was not loaded.
     worker.onerror = (event) => {
       event.preventDefault();
-      on.fault(startProblem(event.message ? event.message : null));
+      on.fault(startProblem(event.message ? event.message : null, choice));
     };
     choice.compiled.then((module) => {
       worker.postMessage(Object.assign({type: 'start', module, moduleName: pageFileName()}, settings));
-    }, (error) => on.fault(startProblem(error)));
+    }, (error) => on.fault(startProblem(error, choice)));
     return worker;
   }
 
@@ -65,7 +65,7 @@ function createRunner(choice) {
 }
 
 // Why the program could not start, in a sentence for the page's user.
-function startProblem(error) {
+function startProblem(error, choice) {
   const cannot = 'Программа не может запуститься: ';
   if (typeof WebAssembly !== 'object') {
     return cannot + 'браузер не поддерживает WebAssembly или он в нём отключён.';
@@ -74,7 +74,9 @@ function startProblem(error) {
     return cannot + 'политика безопасности страницы (Content-Security-Policy) не разрешает ' +
       'компилировать WebAssembly (нужен источник \'wasm-unsafe-eval\' в script-src).';
   }
-  if (error instanceof TypeError && /Trusted ?Type|TrustedScriptURL/i.test(error.message)) {
+  // The worker's script as a string where Trusted Types are enforced:
+  // chromium names them, Firefox speaks of a sink type mismatch.
+  if (error instanceof TypeError && (choice.policyRefused || /Trusted ?Type|TrustedScriptURL/i.test(error.message))) {
     return cannot + 'браузер требует Trusted Types, а политика безопасности страницы не разрешает ' +
       'ей создать свою политику Trusted Types «lnseries» для скрипта программы.';
   }

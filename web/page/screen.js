@@ -6,6 +6,9 @@
 // browser while it is out of view: the page holds a few nodes per block,
 // and what each frame visits grows by one chapter in 2,000 lines. The text
 // of the screen (textContent) is all that was shown, line ends included.
+// A sealed block is out of the log's live region (aria-live off), so that a
+// screen reader, which has read its lines as they came, does not read their
+// text again as a new node.
 function createScreen(screen) {
   const LINES_PER_BLOCK = 100;
   const BLOCKS_PER_CHAPTER = 20;
@@ -28,7 +31,10 @@ function createScreen(screen) {
     if (!chapter || chapter.className !== 'chapter') chapter = appendDiv(screen, 'chapter');
     let block = chapter.lastChild;
     if (!block || block.childElementCount >= LINES_PER_BLOCK) {
-      if (block) block.textContent = block.textContent;
+      if (block) {
+        block.setAttribute('aria-live', 'off');
+        block.textContent = block.textContent;
+      }
       if (chapter.childElementCount >= BLOCKS_PER_CHAPTER) {
         chapter.classList.add('full');
         chapter = appendDiv(screen, 'chapter');

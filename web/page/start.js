@@ -1,6 +1,9 @@
 // The page's start: the module chosen and compiled, the console and the
 // picture of the sums under it (convergence_plot.js), the keys, the test
-// hook, and the first run.
+// hook, and the first run. What says that the script did not run goes, and
+// the console comes in view.
+document.getElementById('not-started').remove();
+for (const id of ['console', 'keys']) document.getElementById(id).hidden = false;
 const choice = chooseModule();
 document.getElementById('module-note').textContent = choice.note;
 const runner = createRunner(choice);

@@ -73,26 +73,27 @@ function createSession(runner, screen, plot, line, buttons) {
       'status');
   }
 
-  // The input line's text as a line.
+  // The input line's text as a line. Once the program has ended it goes
+  // nowhere, as at a console, and does not stay to run into the next.
   function submitLine() {
     line.focus();
-    if (!isRunning()) return tellEnded();
     const text = line.value;
     line.value = '';
-    enter(typedLine(text));
+    enterLines([text]);
   }
 
   // Whole lines, each as if typed and entered.
   function enterLines(lines) {
+    if (!isRunning()) return tellEnded();
     for (const text of lines) enter(typedLine(text));
   }
 
   // As at a POSIX terminal: on an empty line, the end of input; otherwise
   // the text typed so far, without a line end.
   function endInput(echo) {
-    if (!isRunning()) return tellEnded();
     const text = line.value;
     line.value = '';
+    if (!isRunning()) return tellEnded();
     enter(text === '' ? {message: {type: 'end'}, echo: echo + '\n'} : {message: {type: 'input', text}, echo: text});
   }
 

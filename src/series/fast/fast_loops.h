@@ -46,7 +46,8 @@ ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from
 } // namespace avx2_fma
 
 // Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
-// built into the page's SIMD128 module only (web/CMakeLists.txt).
+// built into the page's SIMD128 module (web/CMakeLists.txt), and natively as
+// the two-lane form, which the tests run and the dispatch never picks.
 namespace simd128 {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
 NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);

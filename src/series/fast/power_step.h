@@ -142,7 +142,7 @@ public:
         // a * (-x) is -(a * x) exactly: the rounding is symmetric.
         const double p = a * minus_x_;
         if (std::fabs(product_.error(a, p)) < margin(p)) [[likely]] return p;
-        return fallback::next_power(a, x_);
+        return next_near_midpoint_or_small(a, p);
     }
 
     // Claim (power margin): in: p = a * (-x) rounded once, its error
@@ -156,6 +156,28 @@ public:
     // one that counts. (The vector steps make the same test.)
     static constexpr double kMarginPerBinade = 0x1p-52 * (0.5 - 0x1p-11);
 
+    // The scaled test of small products (Claim small_exact_enough in
+    // vector/block_powers.h, whose block test is the same on lanes): a and
+    // p are scaled by kSmallScale, and the margin is that of the product's
+    // binade, or of kLowestBinade for a subnormal p or a zero.
+    static constexpr double kSmallScale = 0x1p100;
+    static constexpr double kLowestBinade = 0x1p-1022;
+
+    // Claim (small power step): in: a, p = a * (-x) rounded once, which the
+    // margin test refused. out: p when the scaled test takes it (then p is
+    // the stored power), else the extended step's power. Why: the scaled
+    // test is sound for any product (small_exact_enough); it takes the
+    // products below Product::kSmallestExact that are not near a midpoint,
+    // which the margin test refuses all, so that a run of subnormal powers
+    // stays in binary64 but where the bits need the extended step.
+    [[gnu::noinline]] double next_near_midpoint_or_small(double a, double p) const
+    {
+        const double error = product_.error(a * kSmallScale, p * kSmallScale);
+        const double margin = std::fmax(binade(p), kLowestBinade) * (kMarginPerBinade * kSmallScale);
+        if (std::fabs(error) < margin) return p;
+        return fallback::next_power(a, x_);
+    }
+
 private:
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
@@ -166,14 +188,16 @@ private:
     // numbers: subnormal operands are slow on many processors.) The binade
     // is cut out of p with a vector mask, which keeps it in a
     // floating-point register.
-    static double margin(double p)
+    static double margin(double p) { return Product::margin(binade(p), kMarginPerBinade); }
+
+    // 2^b for 2^b <= |p| < 2^(b+1), 0 for a subnormal p.
+    static double binade(double p)
     {
         using Doubles = double __attribute__((vector_size(16)));
         using Bits = std::uint64_t __attribute__((vector_size(16)));
         const Doubles value = {p, 0.0};
         const Bits exponent = std::bit_cast<Bits>(value) & Bits{kExponentMask, 0};
-        const double binade = std::bit_cast<Doubles>(exponent)[0];
-        return Product::margin(binade, kMarginPerBinade);
+        return std::bit_cast<Doubles>(exponent)[0];
     }
 
     double x_;

@@ -187,11 +187,19 @@ private:
 // extended term of at most e; and |d| > e gives one above e, since a term
 // rounding to e in 64 bits is within 2^-11 binary64 units of e and would
 // have given d == e.
+//
+// Claim (zero tolerance): in: e == 0 (a tolerance below 2^-1074 stored),
+// |d| == 0. out: the extended term is above 0 exactly when a is not 0.
+// Why: for a nonzero a, |a| >= 2^-1074 and k < 2^32, so |a / k| >= 2^-1106,
+// far inside the range of the 80-bit format, whose rounding of it is no
+// zero; a zero a gives a zero term. So where d underflows to 0 the power
+// decides, and the one-term steps need no extended step for it.
 inline bool term_exceeds(double d, double a, std::int32_t k, double e)
 {
     const double size = std::fabs(d);
     if (size > e) [[likely]] return true;
     if (size < e) return false;
+    if (e == 0.0) return a != 0.0;
     return fallback::term_exceeds(a, k, e);
 }
 

@@ -66,8 +66,8 @@ public:
 private:
     static constexpr double kPerBinade = PowerStep<Product>::kMarginPerBinade;
     static constexpr double kSmallPowers = Product::kSmallestExact * 0x1p60;
-    static constexpr double kSmallScale = 0x1p100;
-    static constexpr double kLowestBinade = 0x1p-1022;
+    static constexpr double kSmallScale = PowerStep<Product>::kSmallScale;
+    static constexpr double kLowestBinade = PowerStep<Product>::kLowestBinade;
     // The margins are formed from normal numbers only (subnormal operands
     // are slow on many processors).
     static_assert(Product::kSmallestExact * kPerBinade >= DBL_MIN);

@@ -46,7 +46,24 @@ struct BlockTolerance {
     // What the last lane's quotient must exceed in BlockSum::accepts, or
     // kNoTolerance where the lane ranges test e themselves.
     double last_lane;
+    // 1 for e == 0, else 0: what is tested is d + power_weight * a (see
+    // tested_size).
+    double power_weight;
 };
+
+// Claim (zero tolerance on lanes): in: a block's powers a and quotients
+// d = a / k rounded, w = power_weight. out: a magnitude that is above e
+// exactly when d is (e > 0), or when the extended term is (e == 0). Why:
+// a * w is exact (w is 0 or 1) and has the sign of d (k > 0), so the one
+// rounding of a * w + d gives |d| for w = 0 (d plus a zero) and, for
+// w = 1, a magnitude at least |a|, above 0 exactly when a is not 0, as the
+// extended term is (Claim zero tolerance in running_sum.h): where d
+// underflows to 0, the power decides.
+template <class Target>
+typename Target::Doubles tested_size(const Block<Target>& b, double power_weight)
+{
+    return Target::abs_lanes(Target::scaled_plus(b.powers, Target::splat(power_weight), b.quotients));
+}
 
 template <class Target>
 class BlockSum {
@@ -76,7 +93,7 @@ public:
         lowest_accepted_ = Target::load_bits(ranges.lowest);
         widths_ = Target::load_bits(ranges.widths);
         lowest_sum_ = ranges.lowest_sum;
-        return BlockTolerance{e, ranges.ranges_test_e ? kNoTolerance : e};
+        return BlockTolerance{e, ranges.ranges_test_e ? kNoTolerance : e, e == 0.0 ? 1.0 : 0.0};
     }
 
     // Claim (add): RunningSum::add on every lane, in integers.
@@ -128,7 +145,7 @@ public:
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
         if constexpr (!only_changing)
-            refused = Target::or_bits(refused, Target::bits_of(Target::not_greater(Target::abs_lanes(b.quotients), Target::splat(e.last_lane))));
+            refused = Target::or_bits(refused, Target::bits_of(Target::not_greater(tested_size(b, e.power_weight), Target::splat(e.last_lane))));
         return Target::no_lane(refused);
     }
 
@@ -187,7 +204,7 @@ public:
         const Doubles largest = Target::splat(RunningSum::kLargestHigh);
         Doubles taken = Target::both(Target::less(Target::abs_lanes(high), largest), Target::less(Target::abs_lanes(g), tie));
         if constexpr (only_changing) taken = Target::both(taken, Target::nonzero(m));
-        taken = Target::both(taken, Target::greater(Target::abs_lanes(b.quotients), Target::splat(e.each_lane)));
+        taken = Target::both(taken, Target::greater(tested_size(b, e.power_weight), Target::splat(e.each_lane)));
         if (!Target::all_lanes(taken) || !allowed) return false;
         // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
         // are exact.

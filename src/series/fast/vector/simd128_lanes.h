@@ -6,10 +6,10 @@
 // significands (i64x2.mul) would give the power's error too, but measured
 // slower than the split, here and built for SSE2.
 //
-// Built with -msimd128, in the page's SIMD128 module only.
+// Built with -msimd128 in the page's SIMD128 module; natively, the few
+// operations that are WebAssembly instructions take their portable form
+// (simd128_ops.h), which the tests run in every native build.
 #pragma once
-
-#include <wasm_simd128.h>
 
 #include <bit>
 #include <cmath>
@@ -19,14 +19,10 @@
 #include "series/fast/debug_check.h"
 #include "series/fast/power_step.h"
 #include "series/fast/vector/block.h"
+#include "series/fast/vector/simd128_ops.h"
 
 namespace lnseries::fast::simd128 {
 namespace {
-
-// One register: two binary64 lanes, or two 64-bit integers (the compiler's
-// vectors, which it builds from SIMD128 instructions).
-using DoublePair = double __attribute__((vector_size(16)));
-using BitsPair = std::int64_t __attribute__((vector_size(16)));
 
 // A block's lanes in two registers.
 struct PairedDoubles {
@@ -109,11 +105,18 @@ struct Simd128 {
     static Doubles sub(Doubles a, Doubles b) { return Doubles{a.low - b.low, a.high - b.high}; }
     static Doubles mul(Doubles a, Doubles b) { return Doubles{a.low * b.low, a.high * b.high}; }
     static Doubles div(Doubles a, Doubles b) { return Doubles{a.low / b.low, a.high / b.high}; }
-    // b where a < b, else a: as x86's maximum (no lane here is a NaN).
-    static Doubles max(Doubles a, Doubles b) { return Doubles{pmax(a.low, b.low), pmax(a.high, b.high)}; }
+    // b where a < b, else a: as x86's maximum but for a NaN and for zeros of
+    // both signs, where x86 gives b (the loops compare neither).
+    static Doubles max(Doubles a, Doubles b)
+    {
+        return Doubles{ops::pmax(a.low, b.low), ops::pmax(a.high, b.high)};
+    }
     static Doubles abs_lanes(Doubles v) { return Doubles{magnitude(v.low), magnitude(v.high)}; }
-    // The integer nearest to each lane, ties to even (|v| < 2^52).
-    static Doubles nearest_integer(Doubles v) { return Doubles{nearest(v.low), nearest(v.high)}; }
+    // The integer nearest to each lane, ties to even.
+    static Doubles nearest_integer(Doubles v)
+    {
+        return Doubles{ops::nearest(v.low), ops::nearest(v.high)};
+    }
     // Each lane's binade, 2^b for 2^b <= |v| < 2^(b+1), 0 for a subnormal v.
     static Doubles binade(Doubles v) { return Doubles{exponent_of(v.low), exponent_of(v.high)}; }
 
@@ -170,7 +173,7 @@ struct Simd128 {
     {
         return Doubles{mask(bits(a.low) & bits(b.low)), mask(bits(a.high) & bits(b.high))};
     }
-    static bool all_lanes(Doubles m) { return wasm_i64x2_all_true(v128(bits(m.low) & bits(m.high))); }
+    static bool all_lanes(Doubles m) { return ops::all_true(bits(m.low) & bits(m.high)); }
 
     // The sum of the lanes, for whole numbers below 2^51 in magnitude
     // (each partial sum exact).
@@ -190,7 +193,7 @@ struct Simd128 {
     // Masks: a > b as signed integers; a == b.
     static Bits greater_bits(Bits a, Bits b) { return Bits{a.low > b.low, a.high > b.high}; }
     static Bits equal_bits(Bits a, Bits b) { return Bits{a.low == b.low, a.high == b.high}; }
-    static bool no_lane(Bits m) { return !wasm_v128_any_true(v128(m.low | m.high)); }
+    static bool no_lane(Bits m) { return !ops::any_true(m.low | m.high); }
 
     // The sum of the lanes, modulo 2^64.
     static std::uint64_t lane_sum(Bits v)
@@ -205,14 +208,6 @@ private:
 
     static BitsPair bits(DoublePair v) { return std::bit_cast<BitsPair>(v); }
     static DoublePair mask(BitsPair m) { return std::bit_cast<DoublePair>(m); }
-    static v128_t v128(BitsPair v) { return std::bit_cast<v128_t>(v); }
-    static DoublePair doubles(v128_t v) { return std::bit_cast<DoublePair>(v); }
-
-    static DoublePair pmax(DoublePair a, DoublePair b)
-    {
-        return doubles(wasm_f64x2_pmax(std::bit_cast<v128_t>(a), std::bit_cast<v128_t>(b)));
-    }
-    static DoublePair nearest(DoublePair v) { return doubles(wasm_f64x2_nearest(std::bit_cast<v128_t>(v))); }
     static DoublePair magnitude(DoublePair v)
     {
         return mask(bits(v) & BitsPair{std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()});

@@ -2,7 +2,9 @@
 // binary64 lanes a vector (simd128_lanes.h): the products' checks, the
 // divisions and the steps of the sum for a block of terms in two vector
 // instructions each, the running power a chain of scalar multiplications.
-// Built with -msimd128, into the page's SIMD128 module only.
+// Built with -msimd128 into the page's SIMD128 module, and natively with the
+// portable form of its WebAssembly instructions (simd128_ops.h) as the
+// two-lane form, which the tests run.
 #include "series/fast/fast_loops.h"
 
 #include <algorithm>
