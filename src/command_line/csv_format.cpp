@@ -16,7 +16,7 @@ std::string sum_row(std::string_view name, const std::string& text, const std::s
 std::string joined(const std::vector<std::string_view>& names)
 {
     std::string text;
-    for (const std::string_view name : names) text += (text.empty() ? "" : " ") + std::string(name);
+    for (const std::string_view name : names) text.append(text.empty() ? "" : " ").append(name);
     return text;
 }
 
@@ -40,7 +40,7 @@ std::string csv_samples(const RunResults& results)
     for (const SampleRow& row : results.samples) {
         csv += std::to_string(row.count) + "," + row.sum + "," + row.deviation + ",";
         if (row.next_term >= 0) csv += decimal_text(row.next_term);
-        csv += "," + std::string(phase_name(row.phase)) + (row.settled ? ",1," : ",0,");
+        csv.append(",").append(phase_name(row.phase)).append(row.settled ? ",1," : ",0,");
         csv += joined(sums_ending_at(results, row.count)) + "\n";
     }
     return csv;

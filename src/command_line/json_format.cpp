@@ -6,7 +6,9 @@ namespace lnseries {
 namespace {
 
 // Every text here is ASCII without quotes or backslashes: numbers and names.
-std::string string_value(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// (Appended, not a literal + std::string: GCC 12 at -O3 takes that for
+// overlapping copies, -Wrestrict.)
+std::string string_value(std::string_view text) { return std::string("\"").append(text).append("\""); }
 
 std::string sum_object(std::string_view name, double value, const std::string& count, const std::string& deviation)
 {
@@ -35,7 +37,8 @@ std::string sample_object(const RunResults& results, const SampleRow& row)
 template <class Items, class Item>
 std::string array_member(std::string_view name, const Items& items, Item item)
 {
-    std::string text = " " + string_value(name) + ": [";
+    std::string text = " ";
+    text.append(string_value(name)).append(": [");
     const char* separator = "\n";
     for (const auto& i : items) {
         text += separator + item(i);

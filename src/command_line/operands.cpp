@@ -20,7 +20,7 @@ void require_three(const std::vector<std::string>& operands)
     if (operands.size() > 3) throw UsageError{"extra operand " + in_quotes(operands[3])};
     if (operands.size() == 3) return;
     std::string missing;
-    for (std::size_t i = operands.size(); i < 3; ++i) missing += " " + std::string(kNames[i]);
+    for (std::size_t i = operands.size(); i < 3; ++i) missing.append(" ").append(kNames[i]);
     throw UsageError{(operands.size() == 2 ? "missing operand" : "missing operands") + missing};
 }
 
