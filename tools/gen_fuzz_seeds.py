@@ -89,6 +89,24 @@ def main():
         write("dialogue", "run%02d" % i, controls[i % len(controls)] + b"\x00" + run)
     write("dialogue", "long_line", b"\x00\x00\xa5 ")
 
+    # States of the loops: x, E, the sum, the power, the index and the
+    # length in 16 terms: sums at a few units of an edge of their binade with
+    # terms of a few units decaying slowly, loops from their start with E
+    # about 2^40 and 2^41 units of the sum, powers near the smallest exact
+    # products, a state near the last index.
+    states = [
+        (-0.9999999990686774, 5.627498467219994e-13, 2047.9999999998124, 6.556510925292969e-07, 1 << 20, 255),
+        (0.9999999990686774, 2.0e-13, -1024.0000000000682, -3.1e-7, (1 << 20) + 1, 255),
+        (-0.5, 2.441406249999999e-4, 0.0, -0.5, 1, 8),
+        (0.5, 2.0 ** -13, 0.0, 0.5, 1, 8),
+        (0.999, 2.0 ** -1074, 0.6, 2.0 ** -899, 1000, 255),
+        (-0.95, 2.0 ** -1070, -3.0, -2.0 ** -959, 4000, 255),
+        (1 - 2.0 ** -53, 1e-12, 0.69, 0.5 + 2.0 ** -52, 2147483647 - 3000, 255),
+        (1e-20, 1e-300, 0.75, 0.5 * 2.0 ** -53 * 1000, 1000, 1),
+    ]
+    for i, (x, e, total, power, index, length) in enumerate(states):
+        write("series_forms", "state%02d" % i, struct.pack("<ddddIB", x, e, power, total, index - 1, length))
+
 
 if __name__ == "__main__":
     main()

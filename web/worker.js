@@ -91,25 +91,36 @@ self.onmessage = (event) => {
   }
 };
 
-// Up to `size` bytes of standard input, or none at its end. Typed text is
-// encoded when it is read: in the console input code page of that moment.
-Module.lnseriesRead = (size, codePage) => new Promise((resolve) => {
+// Resumes the program's suspended stack: the end of the process comes out
+// of it as a throw, caught here.
+function lnseriesResume(resume) {
+  try {
+    resume();
+  } catch (error) {
+    if (!lnseriesRun.exited) throw error;
+  }
+}
+
+// Gives done() up to `size` bytes of standard input, or none at its end, at
+// once or when they come. Typed text is encoded when it is read: in the
+// console input code page of that moment.
+Module.lnseriesRead = (size, codePage, done) => {
   const run = lnseriesRun;
   const take = () => {
-    if (run.pending.length === 0) return resolve(new Uint8Array(0));
+    if (run.pending.length === 0) return new Uint8Array(0);
     let first = run.pending[0];
     if (typeof first === 'string') first = run.pending[0] = lnseriesEncode(first, codePage);
     if (first.length <= size) run.pending.shift();
     else run.pending[0] = first.subarray(size);
-    resolve(first.subarray(0, size));
+    return first.subarray(0, size);
   };
   if (run.pending.length > 0 || run.ended) {
-    take();
+    done(take());
   } else {
-    run.wake = take;
+    run.wake = () => lnseriesResume(() => done(take()));
     self.postMessage({type: 'reading'});
   }
-});
+};
 
 // What the picture gets: sent on when some time has passed, before output
 // and at the end.
@@ -148,15 +159,15 @@ Module.lnseriesDrawCount = (count) => {
 const LNSERIES_END_OFFER_EVERY_MS = 20;
 var lnseriesEndOffered = performance.now();
 Module.lnseriesEndOfferDue = () => performance.now() - lnseriesEndOffered >= LNSERIES_END_OFFER_EVERY_MS;
-Module.lnseriesOfferEnd = () => new Promise((resolve) => {
+Module.lnseriesOfferEnd = (done) => {
   const channel = new MessageChannel();
   channel.port1.onmessage = () => {
     channel.port1.close();
     lnseriesEndOffered = performance.now();
-    resolve();
+    lnseriesResume(done);
   };
   channel.port2.postMessage(null);
-});
+};
 
 Module.lnseriesWrite = (stream, bytes, codePage) => {
   lnseriesSendDrawn();
@@ -174,11 +185,3 @@ Module.lnseriesExit = (status) => {
   lnseriesRun.exited = true;
   self.postMessage({type: 'exit', status});
 };
-
-// The end of the process unwinds the WebAssembly stack with a throw; after a
-// read that had suspended it, nothing is left to catch that throw.
-function lnseriesQuietEnd(event) {
-  if (lnseriesRun.exited) event.preventDefault();
-}
-self.addEventListener('error', lnseriesQuietEnd);
-self.addEventListener('unhandledrejection', lnseriesQuietEnd);

@@ -1,5 +1,6 @@
 #include "command_line/command_line.h"
 
+#include "command_line/concat.h"
 #include "command_line/formats.h"
 #include "command_line/operands.h"
 #include "command_line/options.h"
@@ -93,7 +94,7 @@ std::string formatted(const Options& options, const RunResults& results)
 std::string failure_message(const NumericFault& fault, int sum_forming)
 {
     if (fault.fault == Fault::integer_overflow) {
-        return "s" + std::to_string(sum_forming) + ": the term index would pass 2147483647";
+        return concat("s", std::to_string(sum_forming), ": the term index would pass 2147483647");
     }
     return fault_failure(fault).message;
 }
@@ -125,7 +126,7 @@ std::string failure_message(const NumericFault& fault, int sum_forming)
     } catch (const NumericFault& fault) {
         // What the text format has written of its lines goes out first.
         console.write_out();
-        end_with_message(system, out, "lnseries: " + failure_message(fault, sum_forming) + "\n", kExitFailure);
+        end_with_message(system, out, concat("lnseries: ", failure_message(fault, sum_forming), "\n"), kExitFailure);
     }
 }
 

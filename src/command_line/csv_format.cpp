@@ -1,4 +1,5 @@
 #include "command_line/binary64_text.h"
+#include "command_line/concat.h"
 #include "command_line/formats.h"
 #include "dialogue/result_report.h"
 
@@ -9,14 +10,14 @@ std::string sum_row(std::string_view name, const std::string& text, const std::s
                     const std::string& deviation, double value)
 {
     std::string row(name);
-    for (const std::string* field : {&text, &count, &deviation}) row += "," + *field;
-    return row + "," + hex_text(value) + "," + decimal_text(value) + "\n";
+    for (const std::string* field : {&text, &count, &deviation}) row += concat(",", *field);
+    return concat(row, ",", hex_text(value), ",", decimal_text(value), "\n");
 }
 
 std::string joined(const std::vector<std::string_view>& names)
 {
     std::string text;
-    for (const std::string_view name : names) text.append(text.empty() ? "" : " ").append(name);
+    for (const std::string_view name : names) text += concat(text.empty() ? "" : " ", name);
     return text;
 }
 
@@ -38,10 +39,10 @@ std::string csv_samples(const RunResults& results)
 {
     std::string csv = "count,sum,deviation,next_term,phase,settled,ends\n";
     for (const SampleRow& row : results.samples) {
-        csv += std::to_string(row.count) + "," + row.sum + "," + row.deviation + ",";
+        csv += concat(std::to_string(row.count), ",", row.sum, ",", row.deviation, ",");
         if (row.next_term >= 0) csv += decimal_text(row.next_term);
-        csv.append(",").append(phase_name(row.phase)).append(row.settled ? ",1," : ",0,");
-        csv += joined(sums_ending_at(results, row.count)) + "\n";
+        csv += concat(",", phase_name(row.phase), row.settled ? ",1," : ",0,", joined(sums_ending_at(results, row.count)),
+                      "\n");
     }
     return csv;
 }

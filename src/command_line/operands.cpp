@@ -1,5 +1,6 @@
 #include "command_line/operands.h"
 
+#include "command_line/concat.h"
 #include "command_line/usage_error.h"
 #include "console/number_reading.h"
 #include "dialogue/parameter_entry.h"
@@ -17,16 +18,16 @@ constexpr std::string_view kNames[] = {"X", "N", "E"};
 
 void require_three(const std::vector<std::string>& operands)
 {
-    if (operands.size() > 3) throw UsageError{"extra operand " + in_quotes(operands[3])};
+    if (operands.size() > 3) throw UsageError{concat("extra operand ", in_quotes(operands[3]))};
     if (operands.size() == 3) return;
     std::string missing;
-    for (std::size_t i = operands.size(); i < 3; ++i) missing.append(" ").append(kNames[i]);
-    throw UsageError{(operands.size() == 2 ? "missing operand" : "missing operands") + missing};
+    for (std::size_t i = operands.size(); i < 3; ++i) missing += concat(" ", kNames[i]);
+    throw UsageError{concat(operands.size() == 2 ? "missing operand" : "missing operands", missing)};
 }
 
 std::string named(std::string_view name, const std::string& operand)
 {
-    return std::string(name) + ": " + in_quotes(operand);
+    return concat(name, ": ", in_quotes(operand));
 }
 
 // An operand is one token as a prompt reads it, whole: no separator in it,
@@ -37,8 +38,8 @@ void require_token(std::string_view name, const std::string& operand, std::size_
         throw UsageError{named(name, operand) + " is not " + what};
     }
     if (operand.size() > limit) {
-        throw UsageError{named(name, operand) + " is longer than the " + std::to_string(limit) +
-                         " characters a number is read from"};
+        throw UsageError{concat(named(name, operand), " is longer than the ", std::to_string(limit),
+                                " characters a number is read from")};
     }
 }
 

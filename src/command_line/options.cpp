@@ -1,5 +1,6 @@
 #include "command_line/options.h"
 
+#include "command_line/concat.h"
 #include "command_line/usage_error.h"
 
 #include <CLI/CLI.hpp>
@@ -44,7 +45,7 @@ void require_ascii(const std::vector<std::string>& arguments)
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const bool ascii = std::all_of(arguments[i].begin(), arguments[i].end(),
                                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        if (!ascii) throw UsageError{"argument " + std::to_string(i + 1) + " is not ASCII"};
+        if (!ascii) throw UsageError{concat("argument ", std::to_string(i + 1), " is not ASCII")};
     }
 }
 
@@ -53,7 +54,7 @@ Format format_named(const std::string& name)
     if (name == "text") return Format::text;
     if (name == "csv") return Format::csv;
     if (name == "json") return Format::json;
-    throw UsageError{"invalid format " + in_quotes(name) + ": text, csv or json"};
+    throw UsageError{concat("invalid format ", in_quotes(name), ": text, csv or json")};
 }
 
 bool is_cp1251(std::string name)
@@ -61,7 +62,7 @@ bool is_cp1251(std::string name)
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
     if (name == "utf-8") return false;
     if (name == "cp1251") return true;
-    throw UsageError{"invalid encoding " + in_quotes(name) + ": utf-8 or cp1251"};
+    throw UsageError{concat("invalid encoding ", in_quotes(name), ": utf-8 or cp1251")};
 }
 
 // CLI11's own words for the rarer errors, kept to one line.
@@ -98,7 +99,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments)
     try {
         app.parse(parsed);
     } catch (const CLI::ExtrasError&) {
-        throw UsageError{"unknown option " + in_quotes(given_back(app.remaining().front(), arguments))};
+        throw UsageError{concat("unknown option ", in_quotes(given_back(app.remaining().front(), arguments)))};
     } catch (const CLI::ParseError& e) {
         throw UsageError{one_line(e.what())};
     }

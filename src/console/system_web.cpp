@@ -16,11 +16,16 @@ namespace lnseries {
 namespace {
 
 // Fills the buffer with the next bytes of standard input in the console
-// input code page, waiting for them; 0 at end of input.
-EM_ASYNC_JS(int, web_read, (char* buffer, int size, unsigned code_page), {
-    const bytes = await Module.lnseriesRead(size, code_page);
-    HEAPU8.set(bytes, buffer);
-    return bytes.length;
+// input code page, waiting for them; 0 at end of input. While it waits, the
+// stack is unwound (Asyncify: web_read and web_offer_end are among the
+// module's ASYNCIFY_IMPORTS); the worker's script resumes it from its own
+// callback, which catches the end of the process thrown through the resumed
+// stack (a promise would leave that throw unhandled).
+EM_JS(int, web_read, (char* buffer, int size, unsigned code_page), {
+    return Asyncify.handleSleep((wakeUp) => Module.lnseriesRead(size, code_page, (bytes) => {
+        HEAPU8.set(bytes, buffer);
+        wakeUp(bytes.length);
+    }));
 });
 
 EM_JS(void, web_write, (int stream, const char* data, int size, unsigned code_page), {
@@ -61,7 +66,7 @@ EM_JS(void, web_draw_count, (int sum, int count), { Module.lnseriesDrawCount({su
 // A stop from the page ends the worker only once its event loop runs: a
 // long run lets it run every few hundredths of a second.
 EM_JS(int, web_end_offer_due, (), { return Module.lnseriesEndOfferDue() ? 1 : 0; });
-EM_ASYNC_JS(void, web_offer_end, (), { await Module.lnseriesOfferEnd(); });
+EM_JS(void, web_offer_end, (), { Asyncify.handleSleep((wakeUp) => Module.lnseriesOfferEnd(() => wakeUp())); });
 
 class WebSystem final : public System {
 public:

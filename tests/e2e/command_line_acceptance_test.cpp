@@ -3,6 +3,7 @@
 // (in UTF-8 with LF, and with --encoding=cp1251 --crlf byte for byte); each
 // token that it refuses, for its range or as no number, is a usage error
 // naming the operand.
+#include "command_line/concat.h"
 #include "console/console.h"
 #include "console/fake_system.h"
 #include "console/number_reading.h"
@@ -143,7 +144,7 @@ TEST_P(CommandLineAcceptanceTest, AsTheDialogue)
         EXPECT_EQ(r.out, "");
         const std::string message = is_ascii(refused.token)
                                         ? refused.message
-                                        : "argument " + std::to_string(refused.operand + 2) + " is not ASCII"; // after "--"
+                                        : concat("argument ", std::to_string(refused.operand + 2), " is not ASCII"); // after "--"
         EXPECT_EQ(r.err, "lnseries: " + message + "\nTry 'lnseries --help'.\n");
     }
     if (entry.accepted.size() < 3) return;
@@ -182,7 +183,7 @@ std::vector<std::size_t> case_indices()
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommandLineAcceptanceTest, ::testing::ValuesIn(case_indices()),
-                         [](const auto& info) { return "case" + std::to_string(info.param); });
+                         [](const auto& info) { return concat("case", std::to_string(info.param)); });
 
 } // namespace
 } // namespace lnseries::test

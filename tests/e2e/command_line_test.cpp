@@ -1,5 +1,6 @@
 // The program with arguments: argument lines and their exact standard
 // output, standard error and exit status, against the real executable.
+#include "command_line/concat.h"
 #include "e2e/cp1251_text.h"
 #include "e2e/expected_bytes.h"
 #include "e2e/process.h"
@@ -178,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
         CommandLineCase{"ControlCharacterShownEscaped", {"0.5", "5", "0.001\t"}, "",
                         usage_error("E: '0.001\\x09' is not a number"), 2},
         CommandLineCase{"LongerThanARead", {std::string(65, '0'), "5", "0.001"}, "",
-                        usage_error("X: '" + std::string(65, '0') + "' is longer than the 64 characters a number is read from"), 2},
+                        usage_error(concat("X: '", std::string(65, '0'),
+                                           "' is longer than the 64 characters a number is read from")),
+                        2},
         CommandLineCase{"RealN", {"0.5", "2.5", "0.001"}, "", usage_error("N: '2.5' is not a 32-bit integer"), 2},
         CommandLineCase{"NPastThe32Bits", {"0.5", "2147483648", "0.001"}, "",
                         usage_error("N: '2147483648' is not a 32-bit integer"), 2},

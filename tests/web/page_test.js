@@ -14,7 +14,11 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const {startHarness} = require('../../tools/web/harness');
+const {startHarness, browserKind} = require('../../tools/web/harness');
+
+// What only chromium's DevTools protocol does (its metrics, JavaScript
+// turned off for a tab) is not asked of Firefox.
+const CHROMIUM_ONLY = browserKind === 'chromium' ? {} : {skip: 'chromium only'};
 
 const PAGE_NAME = 'lnseries.html';
 const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
@@ -328,8 +332,17 @@ test('lines pasted at once are entered one by one as the program asks, the unfin
 });
 
 // Text of several lines dropped on the input line, as a drag from another
-// program drops it (the browser's own drop, through the DevTools protocol).
+// program drops it: chromium's own drop, through the DevTools protocol;
+// in Firefox, whose driver has no drop, the drop event with the text.
 async function drop(page, text) {
+  if (browserKind === 'firefox') {
+    await page.$eval('#line', (line, text) => {
+      const data = new DataTransfer();
+      data.setData('text/plain', text);
+      line.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true, cancelable: true}));
+    }, text);
+    return;
+  }
   const line = await page.$('#line');
   const data = {items: [{mimeType: 'text/plain', data: text}], dragOperationsMask: 1};
   await line.dragEnter(data);
@@ -428,7 +441,7 @@ test('a new run starts with an empty input line; once the program has ended, Ent
 // fresh screen. The wait for the worker is not counted: on a busy machine it
 // is mostly the wait for a core. The two pages take turns, so that the
 // machine's load weighs on both alike; the medians of the turns are compared.
-test('a line costs as much on a full screen as on a fresh one', {timeout: 600000}, async (t) => {
+test('a line costs as much on a full screen as on a fresh one', {timeout: 600000, ...CHROMIUM_ONLY}, async (t) => {
   const fresh = await open(fileUrl());
   const full = await open(fileUrl());
   await screenShows(fresh, PROMPT_X);
@@ -535,11 +548,11 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
     {policy: "default-src 'self'", says: /не выполнил скрипт страницы.*Content-Security-Policy/, dead: true},
     {policy: "script-src 'none'", says: /не выполнил скрипт страницы/, dead: true},
     {policy: 'sandbox', says: /песочнице без allow-scripts/, dead: true},
-    {javaScript: false, says: /отключён JavaScript/, dead: true},
+    {javaScript: false, says: /отключён JavaScript/, dead: true, ...CHROMIUM_ONLY},
   ];
   try {
     for (const c of cases) {
-      await t.test(c.policy || 'JavaScript off', async () => {
+      await t.test(c.policy || 'JavaScript off', {skip: c.skip}, async () => {
         const tab = await browser.newPage();
         try {
           if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
@@ -591,5 +604,8 @@ test('no request leaves the machine, and the pages log no error', () => {
     !/^http:\/\/127\.0\.0\.1:\d+\/lnseries\.html$/.test(url));
   assert.deepEqual(network, []);
   assert.ok(seen.requests.length > 0);
-  assert.deepEqual(seen.problems, []);
+  // Firefox asks a web server for its favicon.ico by itself, and says that
+  // the page's policy (img-src) refuses it; the page asks for nothing.
+  const ownIcon = (problem) => browserKind === 'firefox' && /\/favicon\.ico\b.*img-src/.test(problem);
+  assert.deepEqual(seen.problems.filter((problem) => !ownIcon(problem)), []);
 });

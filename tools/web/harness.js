@@ -1,7 +1,9 @@
-// Headless chromium for the page's tests and its benchmark: the system's
-// browser with a fresh profile, kept off the network's services, and its
-// pages watched for every request (the workers' too) and every error or
-// warning that the page or its workers log.
+// Headless chromium or Firefox for the page's tests and its benchmark: the
+// system's browser with a fresh profile, kept off the network's services,
+// and its pages watched for every request (the workers' too) and every
+// error or warning that the page or its workers log. LNSERIES_BROWSER names
+// the browser: chromium (the default) or firefox (Firefox ESR, driven
+// through WebDriver BiDi).
 'use strict';
 const fs = require('node:fs');
 const os = require('node:os');
@@ -16,7 +18,14 @@ try {
   throw error;
 }
 
+const BROWSER = process.env.LNSERIES_BROWSER || 'chromium';
+if (!['chromium', 'firefox'].includes(BROWSER)) throw new Error(`LNSERIES_BROWSER=${BROWSER}: chromium or firefox`);
+
 // The browser and a function that closes it and removes its profile.
+async function launchBrowser() {
+  return BROWSER === 'firefox' ? launchFirefox() : launchChromium();
+}
+
 async function launchChromium() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-profile-'));
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
@@ -29,12 +38,32 @@ async function launchChromium() {
     userDataDir: profile,
     args,
   });
-  const close = async () => {
-    await browser.close();
-    fs.rmSync(profile, {recursive: true, force: true});
-  };
-  return {browser, close};
+  return {browser, close: closing(browser, profile)};
 }
+
+async function launchFirefox() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-profile-'));
+  const browser = await puppeteer.launch({
+    browser: 'firefox',
+    executablePath: process.env.LNSERIES_FIREFOX || '/usr/bin/firefox-esr',
+    headless: true,
+    userDataDir: profile,
+    extraPrefsFirefox: {
+      'app.update.enabled': false,
+      'browser.safebrowsing.malware.enabled': false,
+      'browser.safebrowsing.phishing.enabled': false,
+      'network.captive-portal-service.enabled': false,
+      'network.connectivity-service.enabled': false,
+      'extensions.update.enabled': false,
+    },
+  });
+  return {browser, close: closing(browser, profile)};
+}
+
+const closing = (browser, profile) => async () => {
+  await browser.close();
+  fs.rmSync(profile, {recursive: true, force: true});
+};
 
 // The processor time in milliseconds that the process `pid` and every
 // process below it have taken, each with its threads, those ended too
@@ -83,7 +112,7 @@ async function startHarness(pagePath) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lnseries-page-'));
   const name = path.basename(pagePath);
   fs.copyFileSync(pagePath, path.join(folder, name));
-  const {browser, close: closeBrowser} = await launchChromium();
+  const {browser, close: closeBrowser} = await launchBrowser();
   const seen = {requests: [], problems: []};
 
   async function open(url, {width, height} = {}) {
@@ -129,4 +158,4 @@ async function downloadsOf(browser) {
   return {saved, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
 }
 
-module.exports = {launchChromium, startHarness, downloadsOf};
+module.exports = {startHarness, downloadsOf, browserKind: BROWSER};
