@@ -11,6 +11,7 @@
 #include "extended/processor.h"
 #include "series/dispatch.h"
 #include "series/fast/fast_loops.h"
+#include "series/outcome.h"
 #include "series/reference_loops.h"
 #include "series/series.h"
 #include "series/term_index.h"
@@ -46,57 +47,28 @@ const Form kForms[] = {
     {LoopForm::two_lane, fast::simd128::resume_n_term_walk, fast::simd128::continue_tolerance_sum_to, true},
 };
 
-// A state's outcome: where a loop ended, or its fault.
-struct Outcome {
-    bool faulted = false;
-    Fault fault = Fault::overflow;
-    ToleranceState state{};
-};
-
-template <class Loop>
-Outcome outcome(Loop loop)
-{
-    Outcome o;
-    try {
-        o.state = loop();
-    } catch (const NumericFault& f) {
-        o.faulted = true;
-        o.fault = f.fault;
-    }
-    return o;
-}
+using test::describe;
+using test::Outcome;
+using test::outcome;
 
 std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 
-bool same(const Outcome& a, const Outcome& b)
-{
-    if (a.faulted || b.faulted) return a.faulted == b.faulted && (!a.faulted || a.fault == b.fault);
-    return bits(a.state.sum) == bits(b.state.sum) && bits(a.state.a) == bits(b.state.a) && a.state.k == b.state.k;
-}
+Outcome ended(const ToleranceState& st) { return Outcome{false, Fault::overflow, st}; }
 
-std::string text(const Outcome& o)
+std::string describe(const NTermWalk& w)
 {
-    char line[128];
-    if (o.faulted)
-        std::snprintf(line, sizeof line, "fault %d", static_cast<int>(o.fault));
-    else
-        std::snprintf(line, sizeof line, "sum %a, a %a, k %d", o.state.sum, o.state.a, o.state.k);
-    return line;
-}
-
-std::string text(const NTermWalk& w)
-{
-    std::string t = "s1 " + text(Outcome{false, Fault::overflow, {w.s1, 0.0, 0}}) + ", ends " + std::to_string(w.ends_found);
-    for (int j = 0; j < w.ends_found; ++j) t += ", " + text(Outcome{false, Fault::overflow, w.ends[j]});
-    return t + ", resume " + text(Outcome{false, Fault::overflow, w.resume}) + (w.at_last_index ? ", at the last index" : "") +
+    char s1[40];
+    std::snprintf(s1, sizeof s1, "s1 %a", w.s1);
+    std::string t = std::string(s1) + ", ends " + std::to_string(w.ends_found);
+    for (int j = 0; j < w.ends_found; ++j) t += ", " + describe(ended(w.ends[j]));
+    return t + ", resume " + describe(ended(w.resume)) + (w.at_last_index ? ", at the last index" : "") +
            (w.settled ? ", settled" : "");
 }
 
 bool same_walk_end(const NTermWalk& fast, const NTermWalk& reference)
 {
     return fast.at_last_index == reference.at_last_index &&
-           (fast.at_last_index || same(Outcome{false, Fault::overflow, fast.resume},
-                                       Outcome{false, Fault::overflow, reference.resume}));
+           (fast.at_last_index || ended(fast.resume) == ended(reference.resume));
 }
 
 // A fast walk against the reference's walk to the same term: the same s1
@@ -105,16 +77,13 @@ bool same_walk_end(const NTermWalk& fast, const NTermWalk& reference)
 // not, the same state after it.
 bool same_walk(const NTermWalk& fast, const NTermWalk& reference)
 {
-    const auto same_state = [](const ToleranceState& a, const ToleranceState& b) {
-        return same(Outcome{false, Fault::overflow, a}, Outcome{false, Fault::overflow, b});
-    };
     if (bits(fast.s1) != bits(reference.s1) || (!fast.settled && !same_walk_end(fast, reference))) return false;
     const std::int32_t last = fast.at_last_index ? kLastIndex : fast.resume.k - 1;
     int within = 0;
     while (within < reference.ends_found && reference.ends[within].k <= last) ++within;
     if (fast.ends_found != within) return false;
     for (int j = 0; j < within; ++j)
-        if (!same_state(fast.ends[j], reference.ends[j])) return false;
+        if (!(ended(fast.ends[j]) == ended(reference.ends[j]))) return false;
     return true;
 }
 
@@ -179,12 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Outcome got = outcome([&] { return form.continue_to(x, e, from, last); });
         const bool certain_to_pass = got.faulted && got.fault == Fault::integer_overflow && !expected.faulted &&
                                      expected.state.k - 1 == last;
-        if (!to_last_index && !certain_to_pass && !same(got, expected))
-            fail(std::string(loop_form_name(form.form)) + ": tolerance loop " + text(got) + ", reference",
-                 text(expected));
+        if (!to_last_index && !certain_to_pass && !(got == expected))
+            fail(std::string(loop_form_name(form.form)) + ": tolerance loop " + describe(got) + ", reference",
+                 describe(expected));
         const NTermWalk walk = form.resume(x, walk_start(x), n, e, reduced_e);
         if (!same_walk(walk, walked))
-            fail(std::string(loop_form_name(form.form)) + ": walk " + text(walk) + ", reference", text(walked));
+            fail(std::string(loop_form_name(form.form)) + ": walk " + describe(walk) + ", reference",
+                 describe(walked));
     }
     return 0;
 }

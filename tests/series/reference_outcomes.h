@@ -7,7 +7,7 @@
 // those of other reference loops.
 #pragma once
 
-#include "extended/numeric_fault.h"
+#include "series/outcome.h"
 #include "series/sum_state.h"
 
 #include <cstdint>
@@ -18,20 +18,6 @@
 #include <tuple>
 
 namespace lnseries::test {
-
-// What a loop gave: its state, or the fault it raised.
-struct Outcome {
-    bool faulted = false;
-    Fault fault = Fault::overflow;
-    ToleranceState state{};
-
-    bool operator==(const Outcome& o) const;
-};
-
-std::string describe(const Outcome& o);
-
-// The loop's outcome, its fault caught.
-Outcome outcome(const std::function<ToleranceState()>& loop);
 
 class ReferenceOutcomes {
 public:
