@@ -32,6 +32,9 @@ function createConvergencePlot(section) {
   const savePng = element('button', {type: 'button', id: 'convergence-png'}, 'Сохранить PNG');
   const saveCsv = element('button', {type: 'button', id: 'convergence-csv'}, 'Сохранить точки (CSV)');
   actions.append(saveSvg, savePng, saveCsv);
+  // What keeps a file from being saved, where the page can tell.
+  const exportNote = element('p', {className: 'note', id: 'convergence-export-note'});
+  exportNote.setAttribute('role', 'status');
   const details = element('details', {id: 'convergence-details'});
   details.append(element('summary', {}, 'Точки графика таблицей: k, s_k, |s − s_k|'));
   const tableBox = element('div', {className: 'table'});
@@ -41,7 +44,7 @@ function createConvergencePlot(section) {
   const body = table.createTBody();
   tableBox.append(table);
   details.append(tableBox);
-  section.append(runTitle, progress, announced, figure, actions, details);
+  section.append(runTitle, progress, announced, figure, actions, exportNote, details);
 
   let state = null;
   let timer = null;
@@ -179,6 +182,11 @@ function createConvergencePlot(section) {
     saveSvg.disabled = savePng.disabled = saveCsv.disabled = state.samples.length === 0;
   }
 
+  // A page served in a sandbox without allow-same-origin has an opaque
+  // origin (a file opened from disk has one anyway): there, a sandbox
+  // without allow-downloads keeps the file, and says nothing to the page.
+  const sandboxed = () => location.protocol !== 'file:' && self.origin === 'null';
+
   function download(blob, name) {
     const url = URL.createObjectURL(blob);
     const a = element('a', {href: url, download: name});
@@ -186,6 +194,10 @@ function createConvergencePlot(section) {
     a.click();
     a.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
+    exportNote.textContent = sandboxed()
+      ? `Если файл ${name} не сохранился: страница открыта в песочнице (sandbox), и браузер не сохраняет ` +
+        'из неё файлы, если песочница не разрешает загрузки (allow-downloads).'
+      : '';
   }
 
   // The picture for a slide: 960 pixels wide, dark on white.
@@ -211,7 +223,16 @@ function createConvergencePlot(section) {
       context.scale(2, 2);
       context.drawImage(image, 0, 0);
       URL.revokeObjectURL(url);
-      canvas.toBlob((blob) => download(blob, name), 'image/png');
+      canvas.toBlob((blob) => {
+        if (blob) download(blob, name);
+        else exportNote.textContent = `PNG не сохранён: браузер не отдал картинку ${name}.`;
+      }, 'image/png');
+    };
+    image.onerror = () => {
+      URL.revokeObjectURL(url);
+      exportNote.textContent = 'PNG не сохранён: политика безопасности, под которой открыта страница ' +
+        '(Content-Security-Policy, img-src), не разрешает картинки blob:, а PNG рисуется из такой. ' +
+        'SVG и CSV сохраняются и без них.';
     };
     image.src = url;
   });

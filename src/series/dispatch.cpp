@@ -30,7 +30,7 @@ LoopChoice choose_loop_form(std::span<const LoopForm* const> forms, const char* 
 {
     const bool any = forced == nullptr || *forced == '\0';
     for (const LoopForm* form : forms) {
-        if (any ? form->test_form : std::string_view(forced) != form->name) continue;
+        if (any ? !form->dispatch_may_pick() : std::string_view(forced) != form->name) continue;
         const char* why = form->why_not_here();
         if (why == nullptr) return {form, ""};
         if (!any) return {nullptr, "LNSERIES_FORCE_LOOPS=" + std::string(forced) + ": " + why};

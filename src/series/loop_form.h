@@ -23,9 +23,13 @@ struct LoopForm {
     // A tolerance loop from `from` (from.k >= 1) stopped after index `last`
     // (kLastTermIndex: the loop at once, with its fault).
     ToleranceState (*tolerance_to)(double x, double e, ToleranceState from, std::int32_t last);
-    // A form the dispatch never picks unforced: the tests run it, and the
-    // setting may force it (the SIMD128 loops built natively).
-    bool test_form = false;
+    // Why the dispatch passes over the form here, though it runs (nullptr,
+    // or a null reason: it may pick it): a test form (the SIMD128 loops
+    // built natively), or one slower here than the next. The tests run it,
+    // and the setting may force it.
+    const char* (*why_not_picked)() = nullptr;
+
+    bool dispatch_may_pick() const { return why_not_picked == nullptr || why_not_picked() == nullptr; }
 };
 
 } // namespace lnseries

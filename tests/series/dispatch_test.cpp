@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <span>
 #include <string>
@@ -46,9 +47,49 @@ bool cpuid_avx2_fma()
 #endif
 }
 
-// The table's forms by name, and whether the processor runs each, against
-// CPUID: the AVX2 form exactly where the processor has AVX2 and FMA.
-TEST(SeriesDispatchTest, TheAvx2FmaFormRunsWhereverTheProcessorHasAvx2AndFma)
+// AVX-512 F, DQ and VL in the processor (CPUID leaf 7: EBX bits 16, 17 and
+// 31), and their registers saved by the system (XCR0 bits 5 to 7, the
+// masks and the upper zmm registers): x86-64 only.
+bool cpuid_avx512()
+{
+#if defined(LNSERIES_X86_64)
+    if (!cpuid_avx2_fma()) return false;
+    unsigned a, b, c, d;
+    std::uint32_t xcr0, xcr0_high;
+    asm volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    if ((xcr0 & 0xE0) != 0xE0) return false;
+    if (!__get_cpuid_count(7, 0, &a, &b, &c, &d)) return false;
+    const std::uint32_t f_dq_vl = (1u << 16) | (1u << 17) | (1u << 31);
+    return (b & f_dq_vl) == f_dq_vl;
+#else
+    return false;
+#endif
+}
+
+// An AMD processor of family 26 (Zen 5) or later: the one measured faster
+// with the AVX-512 loops than with the AVX2 ones.
+bool cpuid_amd_family_26_on()
+{
+#if defined(LNSERIES_X86)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(0, &a, &b, &c, &d)) return false;
+    char vendor[13] = {};
+    std::memcpy(vendor, &b, 4);
+    std::memcpy(vendor + 4, &d, 4);
+    std::memcpy(vendor + 8, &c, 4);
+    if (std::strcmp(vendor, "AuthenticAMD") != 0 || !__get_cpuid(1, &a, &b, &c, &d)) return false;
+    const unsigned family = (a >> 8) & 0xF;
+    return (family == 0xF ? family + ((a >> 20) & 0xFF) : family) >= 26;
+#else
+    return false;
+#endif
+}
+
+// The table's vector forms by name, and whether the processor runs each and
+// the dispatch may pick it, against CPUID: the AVX2 form exactly where the
+// processor has AVX2 and FMA, the AVX-512 one where it has AVX-512 F, DQ
+// and VL (x86-64), picked only on AMD's family 26 and later.
+TEST(SeriesDispatchTest, TheVectorFormsRunWhereTheProcessorHasTheirInstructions)
 {
     const LoopForm* avx2_fma = find_loop_form("avx2_fma");
     if (!processor::kX86 || kWebAssembly) {
@@ -57,10 +98,21 @@ TEST(SeriesDispatchTest, TheAvx2FmaFormRunsWhereverTheProcessorHasAvx2AndFma)
     }
     ASSERT_NE(avx2_fma, nullptr);
     EXPECT_EQ(avx2_fma->why_not_here() == nullptr, processor::kBinary64Arithmetic && cpuid_avx2_fma());
+    EXPECT_TRUE(avx2_fma->dispatch_may_pick());
+    const LoopForm* avx512 = find_loop_form("avx512");
+#if !defined(LNSERIES_X86_64)
+    EXPECT_EQ(avx512, nullptr) << "the AVX-512 loops are built for x86-64 only";
+    return;
+#endif
+    ASSERT_NE(avx512, nullptr);
+    EXPECT_EQ(avx512->why_not_here() == nullptr, processor::kBinary64Arithmetic && cpuid_avx512());
+    EXPECT_EQ(avx512->dispatch_may_pick(), cpuid_avx512() && cpuid_amd_family_26_on());
 }
 
 // The program runs the first form of its table that the processor runs and
-// that is no test form, or the one LNSERIES_FORCE_LOOPS names; the
+// that the dispatch may pick here, or the one LNSERIES_FORCE_LOOPS names
+// (on this machine, by CPUID: AVX-512 on AMD family 26 and later, else
+// AVX2 and FMA, else a one-term form); the
 // reference loops, last, run anywhere, and only where binary64 arithmetic
 // is wider, no fast form.
 TEST(SeriesDispatchTest, PicksTheFirstFormOfTheTableThatRunsHere)
@@ -78,14 +130,20 @@ TEST(SeriesDispatchTest, PicksTheFirstFormOfTheTableThatRunsHere)
         return;
     }
     const auto first = std::find_if(forms.begin(), forms.end(),
-                                    [](const LoopForm* f) { return !f->test_form && f->why_not_here() == nullptr; });
+                                    [](const LoopForm* f) { return f->dispatch_may_pick() && f->why_not_here() == nullptr; });
     EXPECT_EQ(&dispatched, *first);
-    EXPECT_FALSE(dispatched.test_form);
+    EXPECT_TRUE(dispatched.dispatch_may_pick());
     if (!processor::kBinary64Arithmetic) {
         EXPECT_EQ(&dispatched, &reference::loops);
     }
     if (kWebAssembly) {
         EXPECT_STREQ(dispatched.name, "simd128") << "the tests link the SIMD128 module's table";
+    } else if (processor::kBinary64Arithmetic) {
+        const char* expected = cpuid_avx512() && cpuid_amd_family_26_on() ? "avx512"
+                               : cpuid_avx2_fma()                         ? "avx2_fma"
+                               : processor::kFastFma                      ? "fused"
+                                                                          : "split";
+        EXPECT_STREQ(dispatched.name, expected);
     }
 }
 
@@ -99,7 +157,7 @@ const char* cannot_run() { return "this processor lacks it"; }
 TEST(SeriesDispatchTest, ForcingAFormThatCannotRunHereIsRefused)
 {
     const LoopForm unable{"unable", cannot_run, nullptr, nullptr};
-    const LoopForm tested{"tested", runs, nullptr, nullptr, true};
+    const LoopForm tested{"tested", runs, nullptr, nullptr, cannot_run};
     const LoopForm able{"able", runs, nullptr, nullptr};
     const LoopForm last{"last", runs, nullptr, nullptr};
     const LoopForm* const table[] = {&unable, &tested, &able, &last};

@@ -62,8 +62,8 @@ const ToleranceSum kToleranceSums[] = {
 };
 
 // The program's own loops, the split form of the table, which every build
-// with the fast loops runs, and the table's test forms (the two-lane form
-// natively), which the program never runs unforced.
+// with the fast loops runs, and the table's forms that run here but that
+// the dispatch passes over (the two-lane form natively).
 struct Form {
     const char* name;
     const LoopForm* form; // nullptr: the program's own loops
@@ -82,7 +82,7 @@ std::vector<Form> forms()
 {
     std::vector<Form> all = {{"dispatched", nullptr}, {"split", find_loop_form("split")}};
     for (const LoopForm* form : loop_forms())
-        if (form->test_form && form->why_not_here() == nullptr) all.push_back({form->name, form});
+        if (!form->dispatch_may_pick() && form->why_not_here() == nullptr) all.push_back({form->name, form});
     return all;
 }
 

@@ -267,8 +267,9 @@ test('end of input by Ctrl+D: the failure report as standard error, then the exi
 });
 
 test('a long run leaves the page answering and its earlier lines on screen', {timeout: 180000}, async () => {
-  const page = await openWithParameters('0.9999999999', '100000000', '0.5');
-  const before = PROMPT_X + '0.9999999999\n' + PROMPT_N + '100000000\n' + PROMPT_E + '0.5\n' +
+  // A sum of a few seconds: longer than the typing takes, under load too.
+  const page = await openWithParameters('0.9999999999', '1000000000', '0.5');
+  const before = PROMPT_X + '0.9999999999\n' + PROMPT_N + '1000000000\n' + PROMPT_E + '0.5\n' +
     '\nСуммы:\n\nТочная:        0.6931471805\n';
   await screenShows(page, before);
   // While the N-term sum runs, typed keys reach the input line.
@@ -278,7 +279,7 @@ test('a long run leaves the page answering and its earlier lines on screen', {ti
   await page.$eval('#line', (line) => { line.value = ''; });
   await screenIncludes(page, 'С учетом Е/10:', 120000);
   assert.ok((await screenText(page)).startsWith(before +
-    'Для N:         0.6931471756 слагаемых: 100000000 |s-s1| =  4.94964491615235E-0009\n'));
+    'Для N:         0.6931471801 слагаемых: 1000000000 |s-s1| =  4.51373938226141E-0010\n'));
   await page.close();
 });
 
@@ -524,10 +525,9 @@ test('a line costs as much on a full screen as on a fresh one', {timeout: 600000
   await full.close();
 });
 
-// The page served with a Content-Security-Policy of its host's beside its
-// own, or opened with JavaScript off: it runs, or says in a sentence what
-// it is missing.
-test('under a hostile host policy the page runs or says why it cannot', {timeout: 180000}, async (t) => {
+// A web server of the page that sends it with the policy its address asks
+// for (none for ''): url(policy), close().
+async function policyServer() {
   const page = fs.readFileSync(path.join(folder, PAGE_NAME));
   const server = http.createServer((request, response) => {
     const policy = new URL(request.url, 'http://host').searchParams.get('policy');
@@ -536,6 +536,17 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
     response.end(page);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return {
+    url: (policy) => `http://127.0.0.1:${server.address().port}/${PAGE_NAME}?policy=${encodeURIComponent(policy)}`,
+    close: () => server.close(),
+  };
+}
+
+// The page served with a Content-Security-Policy of its host's beside its
+// own, or opened with JavaScript off: it runs, or says in a sentence what
+// it is missing.
+test('under a hostile host policy the page runs or says why it cannot', {timeout: 180000}, async (t) => {
+  const server = await policyServer();
   const cannot = 'Программа не может запуститься: ';
   const cases = [
     {policy: "require-trusted-types-for 'script'", runs: true},
@@ -556,7 +567,7 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
         const tab = await browser.newPage();
         try {
           if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
-          await tab.goto(`http://127.0.0.1:${server.address().port}/${PAGE_NAME}?policy=${encodeURIComponent(c.policy || '')}`);
+          await tab.goto(server.url(c.policy || ''));
           if (c.runs) {
             await screenShows(tab, PROMPT_X, 10000);
             await tab.focus('#line');
@@ -573,6 +584,44 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
             // Where nothing runs, no input line or button to try in vain.
             if (c.dead) assert.equal(await tab.$eval('#line', (line) => line.checkVisibility()), false);
           }
+        } finally {
+          await tab.close();
+        }
+      });
+    }
+  } finally {
+    server.close();
+  }
+});
+
+// Where the host keeps the exports from being saved, the page says so: a
+// sandbox without allow-downloads, which says nothing to the page (it
+// tells what it may be), and blob: images refused, which the PNG is drawn
+// from. Served plainly, it says nothing.
+test('the exports say when the host may refuse or refuses them', {timeout: 180000}, async (t) => {
+  const server = await policyServer();
+  const cases = [
+    {policy: '', button: '#convergence-svg', says: /^$/},
+    {policy: 'sandbox allow-scripts', button: '#convergence-svg', says: /песочнице.*allow-downloads/},
+    {policy: 'sandbox allow-scripts', button: '#convergence-csv', says: /\.csv не сохранился.*allow-downloads/},
+    {policy: "img-src 'none'", button: '#convergence-png', says: /^PNG не сохранён:.*img-src.*blob:/},
+  ];
+  try {
+    for (const c of cases) {
+      await t.test(`${c.policy || 'no policy'}, ${c.button}`, async () => {
+        // Not watched: a refused image is logged as an error.
+        const tab = await browser.newPage();
+        try {
+          await tab.goto(server.url(c.policy));
+          await screenShows(tab, PROMPT_X);
+          await tab.focus('#line');
+          for (const line of ['0.5', '5', '0.001']) await typeLine(tab, line);
+          await screenIncludes(tab, 'С учетом Е/10:');
+          await tab.waitForFunction(() => !document.getElementById('convergence-svg').disabled);
+          await tab.click(c.button);
+          await new Promise((resolve) => setTimeout(resolve, 500));
+          const note = await tab.$eval('#convergence-export-note', (p) => p.textContent);
+          assert.match(note, c.says);
         } finally {
           await tab.close();
         }

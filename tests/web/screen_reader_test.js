@@ -1,6 +1,7 @@
 // What a screen reader hears, found through chromium's accessibility tree:
-// the page's live regions are the console's log and one status, which
-// tells a long run's progress at most every few seconds and its end; the
+// the page's live regions are the console's log, the exports' note and one
+// status, which tells a long run's progress at most every few seconds and
+// its end; the
 // log's sealed blocks of lines, read as they came, are out of its live
 // region, so that they are not read again.
 //
@@ -53,7 +54,7 @@ async function accessibilityTree(page) {
   return {nodes, live, liveRoot, onDom, detach: () => client.detach()};
 }
 
-test('the live regions are the console\'s log and one status, which tells the progress at most every few seconds and the end', {timeout: 180000}, async () => {
+test('the live regions are the console\'s log, the exports\' note and one status, which tells the progress at most every few seconds and the end', {timeout: 180000}, async () => {
   const page = await harness.open(harness.fileUrl());
   await waitForScreen(page, PROMPT_X);
   const tree = await accessibilityTree(page);
@@ -62,7 +63,8 @@ test('the live regions are the console\'s log and one status, which tells the pr
     n.role.value, tree.live(n)]));
   await tree.detach();
   regions.sort();
-  assert.deepEqual(regions, [['convergence-announced', 'status', 'polite'], ['screen', 'log', 'polite']]);
+  assert.deepEqual(regions, [['convergence-announced', 'status', 'polite'], ['convergence-export-note', 'status', 'polite'],
+                             ['screen', 'log', 'polite']]);
 
   // What the status says, and when, over a run of several seconds.
   await page.evaluate(() => {

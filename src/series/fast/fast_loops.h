@@ -29,6 +29,13 @@ namespace avx2_fma {
 extern const LoopForm loops;
 }
 
+// Eight terms at a time in AVX-512 (vector/avx512_loops.cpp): built for
+// x86-64 only, run only where the processor has AVX-512 F, DQ and VL, and
+// picked by the dispatch only where it is faster than AVX2 there.
+namespace avx512 {
+extern const LoopForm loops;
+}
+
 // Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector
 // (vector/simd128_loops.cpp): in the page's SIMD128 module, and natively,
 // with the portable form of its WebAssembly instructions, as the two-lane
@@ -46,6 +53,14 @@ extern const LoopForm loops;
 const char* without_binary64();
 // The same, and AVX2 and fused multiply-add in the processor.
 const char* without_avx2_fma();
+// The same, and AVX-512 F, DQ and VL in the processor.
+const char* without_avx512();
+// Why the dispatch passes over the AVX-512 loops on a processor that runs
+// them: where they are not faster than the AVX2 ones
+// (processor::prefers_avx512).
+const char* avx512_not_faster();
+// Why the dispatch passes over a test form.
+const char* a_test_form();
 // The same, and std::fma one instruction: on x86 AVX2 and fused
 // multiply-add in the processor, for which the fused form is built there.
 const char* without_fast_fma();

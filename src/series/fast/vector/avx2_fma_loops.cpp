@@ -37,7 +37,7 @@ LNSERIES_BEGIN_AVX2_FMA
 
 namespace lnseries::fast::avx2_fma {
 
-LNSERIES_VECTOR_FORM(Avx2Fma, "avx2_fma", without_avx2_fma, false);
+LNSERIES_VECTOR_FORM(Avx2Fma, "avx2_fma", without_avx2_fma, nullptr);
 
 } // namespace lnseries::fast::avx2_fma
 

@@ -49,14 +49,14 @@ template <class Target>
 // registers fell differently, measured), and these are the loops' own
 // functions, as register allocation left them.
 template <auto Walk, auto Tolerance>
-constexpr LoopForm vector_form(const char* name, const char* (*why_not_here)(), bool test_form)
+constexpr LoopForm vector_form(const char* name, const char* (*why_not_here)(), const char* (*why_not_picked)())
 {
     return LoopForm{name, why_not_here,
                     [](double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e) {
                         return Walk(x, from, last, e, reduced_e);
                     },
                     [](double x, double e, ToleranceState st, std::int32_t last) { return Tolerance(x, e, st, last); },
-                    test_form};
+                    why_not_picked};
 }
 
 } // namespace
@@ -65,9 +65,9 @@ constexpr LoopForm vector_form(const char* name, const char* (*why_not_here)(), 
 // In the target's file, in the namespace named after the target: the form
 // of the vector loops over Target, its two entry points, as the rest of the
 // build calls them and profiles name them (resume_walk and tolerance_to),
-// and its entry `loops`, named `name`, run where why_not_here says, and a
-// test form (never picked by the dispatch unforced) where test_form.
-#define LNSERIES_VECTOR_FORM(Target, name, why_not_here, test_form)                                                             \
+// and its entry `loops`, named `name`, run where why_not_here says, passed
+// over by the dispatch where why_not_picked says (nullptr: never).
+#define LNSERIES_VECTOR_FORM(Target, name, why_not_here, why_not_picked)                                                             \
     NTermWalk resume_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)          \
     {                                                                                                              \
         NTermWalk walk = from;                                                                                     \
@@ -78,4 +78,4 @@ constexpr LoopForm vector_form(const char* name, const char* (*why_not_here)(), 
     {                                                                                                              \
         return vector::tolerance_to<Target>(x, e, st, last);                                                       \
     }                                                                                                              \
-    constinit const LoopForm loops = vector::vector_form<resume_walk, tolerance_to>(name, why_not_here, test_form)
+    constinit const LoopForm loops = vector::vector_form<resume_walk, tolerance_to>(name, why_not_here, why_not_picked)

@@ -8,7 +8,6 @@
 #include <concepts>
 #include <cstdint>
 
-#include "series/fast/vector/block.h"
 
 namespace lnseries::fast::vector {
 namespace {
@@ -29,16 +28,18 @@ concept PowerChain =
 
 template <class T>
 concept LaneTarget =
-    std::copyable<typename T::Doubles> && std::copyable<typename T::Bits> &&
-    kBlockSize % T::kVectorWidth == 0 && PowerChain<typename T::Chain, typename T::Doubles> &&
+    std::copyable<typename T::Doubles> && std::copyable<typename T::Bits> && std::copyable<typename T::Mask> &&
+    std::same_as<decltype(T::kBlockSize), const int> && std::same_as<decltype(T::kVectorWidth), const int> &&
+    T::kBlockSize % T::kVectorWidth == 0 && T::kBlockSize % 2 == 0 &&
+    std::same_as<decltype(T::kLargestHigh), const double> && PowerChain<typename T::Chain, typename T::Doubles> &&
     std::same_as<decltype(T::Product::kSmallestExact), const double> &&
-    requires(typename T::Doubles a, typename T::Doubles b, typename T::Bits i, typename T::Bits j, double d,
-             std::uint64_t u, double* lanes, const std::uint64_t* bit_lanes) {
+    requires(typename T::Doubles a, typename T::Doubles b, typename T::Bits i, typename T::Bits j,
+             typename T::Mask m, double d, std::uint64_t u, double* lanes, const std::uint64_t* bit_lanes) {
         // Lanes in and out.
         { T::splat(d) } -> std::same_as<typename T::Doubles>;
         { T::splat_bits(u) } -> std::same_as<typename T::Bits>;
         { T::lane_indices() } -> std::same_as<typename T::Doubles>;
-        { T::from_lanes(d, d, d, d) } -> std::same_as<typename T::Doubles>;
+        { T::load(lanes) } -> std::same_as<typename T::Doubles>;
         { T::first_lane(a) } -> std::same_as<double>;
         { T::store(lanes, a) } -> std::same_as<void>;
         { T::load_bits(bit_lanes) } -> std::same_as<typename T::Bits>;
@@ -56,24 +57,24 @@ concept LaneTarget =
         { T::margin(a, d) } -> std::same_as<typename T::Doubles>;
         { T::scaled_plus(a, b, a) } -> std::same_as<typename T::Doubles>;
         { T::scaled_distance(a, b, a, b, a, b) } -> std::same_as<typename T::Doubles>;
-        // Lane masks.
-        { T::less(a, b) } -> std::same_as<typename T::Doubles>;
-        { T::greater(a, b) } -> std::same_as<typename T::Doubles>;
-        { T::not_greater(a, b) } -> std::same_as<typename T::Doubles>;
-        { T::nonzero(a) } -> std::same_as<typename T::Doubles>;
-        { T::both(a, b) } -> std::same_as<typename T::Doubles>;
-        { T::all_lanes(a) } -> std::same_as<bool>;
+        // Lane masks of comparisons, and of masks.
+        { T::less(a, b) } -> std::same_as<typename T::Mask>;
+        { T::greater(a, b) } -> std::same_as<typename T::Mask>;
+        { T::not_greater(a, b) } -> std::same_as<typename T::Mask>;
+        { T::nonzero(a) } -> std::same_as<typename T::Mask>;
+        { T::both(m, m) } -> std::same_as<typename T::Mask>;
+        { T::either(m, m) } -> std::same_as<typename T::Mask>;
+        { T::all_lanes(m) } -> std::same_as<bool>;
+        { T::no_lane(m) } -> std::same_as<bool>;
         { T::sum_of_whole(a) } -> std::same_as<double>;
         // 64-bit integer lanes.
         { T::bits_of(a) } -> std::same_as<typename T::Bits>;
         { T::add_bits(i, j) } -> std::same_as<typename T::Bits>;
         { T::sub_bits(i, j) } -> std::same_as<typename T::Bits>;
         { T::and_bits(i, j) } -> std::same_as<typename T::Bits>;
-        { T::or_bits(i, j) } -> std::same_as<typename T::Bits>;
         { T::zero_bits() } -> std::same_as<typename T::Bits>;
-        { T::greater_bits(i, j) } -> std::same_as<typename T::Bits>;
-        { T::equal_bits(i, j) } -> std::same_as<typename T::Bits>;
-        { T::no_lane(i) } -> std::same_as<bool>;
+        { T::greater_bits(i, j) } -> std::same_as<typename T::Mask>;
+        { T::equal_bits(i, j) } -> std::same_as<typename T::Mask>;
         { T::lane_sum(i) } -> std::same_as<std::uint64_t>;
     };
 

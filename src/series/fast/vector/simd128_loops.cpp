@@ -27,11 +27,11 @@
 namespace lnseries::fast::simd128 {
 
 #if defined(LNSERIES_WASM)
-LNSERIES_VECTOR_FORM(Simd128, "simd128", without_binary64, false);
+LNSERIES_VECTOR_FORM(Simd128, "simd128", without_binary64, nullptr);
 #else
 // Natively the two-lane form: a test form, which the dispatch never picks
 // unforced.
-LNSERIES_VECTOR_FORM(Simd128, "two_lane", without_binary64, true);
+LNSERIES_VECTOR_FORM(Simd128, "two_lane", without_binary64, a_test_form);
 #endif
 
 } // namespace lnseries::fast::simd128
