@@ -95,7 +95,16 @@ protected:
     void SetUp() override
     {
         if (const char* why = GetParam()->why_not_here()) GTEST_SKIP() << GetParam()->name << ": " << why;
+        // Under wine a run that starts after the last one ended starts wine
+        // again, a few seconds each: the forms of the Windows build are
+        // those of the native x86 one, which run here without it.
+        if (launched_by_wine()) GTEST_SKIP() << "the forms are run natively, not under wine";
         ASSERT_EQ(setenv(kSetting, GetParam()->name, 1), 0);
+        // The program under test may be another build (the Windows one under
+        // wine), whose table lacks the form: it says so as it starts.
+        const RunResult probe = run_program({"", Input::pipe, Output::pipe});
+        if (probe.exit_code == 2 && probe.err.find("no such form in this build") != std::string::npos)
+            GTEST_SKIP() << "the program under test: " << probe.err;
     }
     void TearDown() override { unsetenv(kSetting); }
 
