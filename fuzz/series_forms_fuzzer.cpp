@@ -44,7 +44,7 @@ const Form kForms[] = {
     {LoopForm::avx2_fma, fast::avx2_fma::resume_n_term_walk, fast::avx2_fma::continue_tolerance_sum_to,
      processor::has_avx2_fma()},
 #endif
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     {LoopForm::avx512, fast::avx512::resume_n_term_walk, fast::avx512::continue_tolerance_sum_to,
      processor::has_avx512()},
 #endif

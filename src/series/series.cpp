@@ -20,7 +20,7 @@ NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, do
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::n_term_walk(x, n, e, reduced_e);
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     case LoopForm::avx512: return fast::avx512::n_term_walk(x, n, e, reduced_e);
 #endif
 #elif defined(LNSERIES_WASM)
@@ -37,7 +37,7 @@ NTermWalk fast_resume_n_term_walk(LoopForm form, double x, const NTermWalk& walk
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::resume_n_term_walk(x, walk, last, e, reduced_e);
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     case LoopForm::avx512: return fast::avx512::resume_n_term_walk(x, walk, last, e, reduced_e);
 #endif
 #elif defined(LNSERIES_WASM)
@@ -54,7 +54,7 @@ ToleranceState fast_continue_tolerance_sum_to(LoopForm form, double x, double e,
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::continue_tolerance_sum_to(x, e, from, last);
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     case LoopForm::avx512: return fast::avx512::continue_tolerance_sum_to(x, e, from, last);
 #endif
 #elif defined(LNSERIES_WASM)
@@ -70,7 +70,7 @@ ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, To
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::continue_tolerance_sum(x, e, from);
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     case LoopForm::avx512: return fast::avx512::continue_tolerance_sum(x, e, from);
 #endif
 #elif defined(LNSERIES_WASM)

@@ -44,10 +44,10 @@ bool cpuid_avx2_fma()
 
 // AVX-512 F, DQ and VL in the processor (CPUID leaf 7: EBX bits 16, 17 and
 // 31), and their registers saved by the system (XCR0 bits 5 to 7, the
-// masks and the upper zmm registers): x86-64 only.
+// masks and the upper zmm registers): x86 only.
 bool cpuid_avx512()
 {
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     if (!cpuid_avx2_fma()) return false;
     unsigned a, b, c, d;
     std::uint32_t xcr0, xcr0_high;

@@ -45,7 +45,7 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace avx2_fma
 
-// Eight terms at a time in AVX-512: built for x86-64 only, run only where
+// Eight terms at a time in AVX-512: built for x86 only, run only where
 // the processor has AVX-512 F, DQ and VL (processor::has_avx512()).
 namespace avx512 {
 NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
