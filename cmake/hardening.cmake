@@ -20,10 +20,10 @@ include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
-# _FORTIFY_SOURCE needs optimisation: without it the C library warns, and
-# the warning is an error here.
+# _FORTIFY_SOURCE needs optimisation: without it the C library warns and
+# checks nothing.
 target_compile_options(lnseries_options INTERFACE
-  $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>
+  "$<${LNSERIES_OPTIMISED}:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>"
   -fstack-protector-strong)
 check_cxx_compiler_flag(-fstack-clash-protection LNSERIES_HAVE_STACK_CLASH_PROTECTION)
 if(LNSERIES_HAVE_STACK_CLASH_PROTECTION)

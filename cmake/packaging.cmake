@@ -25,10 +25,28 @@ set(CPACK_STRIP_FILES ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
+# The manual pages carry the project's version.
+configure_file(doc/man/lnseries.1.in ${packaging_dir}/pages/en/lnseries.1 @ONLY)
+configure_file(doc/man/lnseries.ru.1.in ${packaging_dir}/pages/ru/lnseries.1 @ONLY)
+
 if(WIN32)
-  # The zip holds the program and its two documents side by side.
+  # The zip holds the program, its documents and its manual in English and
+  # Russian as text that Notepad opens (cmake/manual_text.cmake).
+  find_program(LNSERIES_GROFF groff REQUIRED)
+  set(manuals)
+  foreach(language en ru)
+    set(text ${packaging_dir}/lnseries-manual-${language}.txt)
+    add_custom_command(OUTPUT ${text}
+      COMMAND ${CMAKE_COMMAND} -DGROFF=${LNSERIES_GROFF} -DPAGE=${packaging_dir}/pages/${language}/lnseries.1
+              -DTEXT=${text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+      DEPENDS ${packaging_dir}/pages/${language}/lnseries.1 ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
+      COMMENT "Rendering the manual page (${language}) as text")
+    list(APPEND manuals ${text})
+  endforeach()
+  add_custom_target(lnseries_manuals ALL DEPENDS ${manuals})
   install(TARGETS lnseries RUNTIME DESTINATION . COMPONENT program)
-  install(FILES README.md LICENSE DESTINATION . COMPONENT program)
+  install(FILES README.md LICENSE ${manuals} DESTINATION . COMPONENT program)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME "lnseries-${PROJECT_VERSION}-win32")
   include(CPack)
@@ -44,12 +62,8 @@ endif()
 # Manual pages and the Debian changelog are installed compressed, as
 # `gzip -9n` makes them (no name, no time: the same bytes at every build).
 find_program(LNSERIES_GZIP gzip REQUIRED)
-set(packaging_dir ${CMAKE_BINARY_DIR}/packaging)
 configure_file(packaging/copyright ${packaging_dir}/copyright @ONLY)
 configure_file(packaging/changelog ${packaging_dir}/changelog @ONLY)
-# The manual pages carry the project's version.
-configure_file(doc/man/lnseries.1.in ${packaging_dir}/pages/en/lnseries.1 @ONLY)
-configure_file(doc/man/lnseries.ru.1.in ${packaging_dir}/pages/ru/lnseries.1 @ONLY)
 set(compressed)
 foreach(name pages/en/lnseries.1:man/en/lnseries.1 pages/ru/lnseries.1:man/ru/lnseries.1 changelog:debian/changelog)
   string(REPLACE ":" ";" pair ${name})

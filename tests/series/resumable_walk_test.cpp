@@ -61,6 +61,12 @@ std::vector<Form> forms()
         all.push_back({loop_form_name(LoopForm::avx2_fma), fast::avx2_fma::resume_n_term_walk,
                        fast::avx2_fma::continue_tolerance_sum_to, false});
     }
+#if defined(LNSERIES_X86_64)
+    if (processor::has_avx512()) {
+        all.push_back({loop_form_name(LoopForm::avx512), fast::avx512::resume_n_term_walk,
+                       fast::avx512::continue_tolerance_sum_to, false});
+    }
+#endif
 #endif
 #if defined(LNSERIES_WASM)
     all.push_back({loop_form_name(LoopForm::simd128), fast::simd128::resume_n_term_walk,
@@ -86,11 +92,16 @@ std::string describe(const ToleranceState& st)
 
 std::string describe(const NTermWalk& w)
 {
-    std::string text = "s1 " + std::to_string(w.s1) + ", ends " + std::to_string(w.ends_found);
-    for (int j = 0; j < w.ends_found; ++j) text += " " + describe(w.ends[j]);
-    text += ", resume " + describe(w.resume) + ", last power " + std::to_string(w.last_power) +
-            (w.at_last_index ? ", at the last index" : "") +
-            (w.settled ? ", settled" : "") + (w.last_unchanged ? ", last unchanged" : "");
+    // Appended piece by piece: GCC 12 at -O3 takes a literal + std::string
+    // temporary for overlapping copies (-Wrestrict), a false alarm.
+    std::string text = "s1 ";
+    text.append(std::to_string(w.s1)).append(", ends ").append(std::to_string(w.ends_found));
+    for (int j = 0; j < w.ends_found; ++j) text.append(" ").append(describe(w.ends[j]));
+    text.append(", resume ").append(describe(w.resume));
+    text.append(", last power ").append(std::to_string(w.last_power));
+    if (w.at_last_index) text.append(", at the last index");
+    if (w.settled) text.append(", settled");
+    if (w.last_unchanged) text.append(", last unchanged");
     return text;
 }
 
