@@ -44,6 +44,10 @@ const Form kForms[] = {
     {LoopForm::avx2_fma, fast::avx2_fma::resume_n_term_walk, fast::avx2_fma::continue_tolerance_sum_to,
      processor::has_avx2_fma()},
 #endif
+#if defined(LNSERIES_X86_64)
+    {LoopForm::avx512, fast::avx512::resume_n_term_walk, fast::avx512::continue_tolerance_sum_to,
+     processor::has_avx512()},
+#endif
     {LoopForm::two_lane, fast::simd128::resume_n_term_walk, fast::simd128::continue_tolerance_sum_to, true},
 };
 

@@ -49,6 +49,28 @@
 #define LNSERIES_END_AVX2_FMA _Pragma("GCC pop_options")
 #endif
 
+// The same for processors with AVX-512 F, DQ and VL (and AVX2 and fused
+// multiply-add, which they all have).
+#if defined(__clang__)
+#define LNSERIES_BEGIN_AVX512                                                                                 \
+    _Pragma("clang attribute push(__attribute__((target(\"avx512f,avx512dq,avx512vl,avx2,fma\"))), apply_to = function)")
+#define LNSERIES_END_AVX512 _Pragma("clang attribute pop")
+#else
+#define LNSERIES_BEGIN_AVX512 _Pragma("GCC push_options") _Pragma("GCC target(\"avx512f,avx512dq,avx512vl,avx2,fma\")")
+#define LNSERIES_END_AVX512 _Pragma("GCC pop_options")
+#endif
+
+// Before the first inclusion of <immintrin.h> in a file built for AVX-512:
+// GCC before 13 starts some of its AVX-512 intrinsics from an undefined
+// vector on purpose, and its warnings of uninitialized values then report
+// them where they are inlined.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+#define LNSERIES_QUIET_AVX512_INTRINSICS \
+    _Pragma("GCC diagnostic ignored \"-Wuninitialized\"") _Pragma("GCC diagnostic ignored \"-Wmaybe-uninitialized\"")
+#else
+#define LNSERIES_QUIET_AVX512_INTRINSICS
+#endif
+
 // The code address just after the call of the function that uses it: the
 // location of a failure that the function raises for its caller. That
 // function must not be inlined ([[gnu::noinline]]), or the address would be
@@ -82,5 +104,17 @@ inline constexpr bool kFastFma =
 // The processor this runs on has AVX2 and fused multiply-add (x86 only;
 // false elsewhere).
 bool has_avx2_fma();
+
+// The processor this runs on has AVX-512 F, DQ and VL, with the system's
+// support for their registers (x86-64 only; false elsewhere).
+bool has_avx512();
+
+// The loops of eight terms in AVX-512 registers are faster here than those
+// of four in AVX2 ones: a processor with AVX-512 that runs 512-bit
+// operations at full width and full clock. Measured on AMD family 26
+// (Zen 5); AMD family 25 (Zen 4) splits them into halves, and Intel's
+// processors lower their clock for them, some by much: they, and every
+// processor not measured, keep the AVX2 loops.
+bool prefers_avx512();
 
 } // namespace lnseries::processor

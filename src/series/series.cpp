@@ -20,6 +20,9 @@ NTermWalk fast_n_term_walk(LoopForm form, double x, std::int32_t n, double e, do
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::n_term_walk(x, n, e, reduced_e);
+#if defined(LNSERIES_X86_64)
+    case LoopForm::avx512: return fast::avx512::n_term_walk(x, n, e, reduced_e);
+#endif
 #elif defined(LNSERIES_WASM)
     case LoopForm::simd128: return fast::page_module::n_term_walk(x, n, e, reduced_e);
 #endif
@@ -34,6 +37,9 @@ NTermWalk fast_resume_n_term_walk(LoopForm form, double x, const NTermWalk& walk
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::resume_n_term_walk(x, walk, last, e, reduced_e);
+#if defined(LNSERIES_X86_64)
+    case LoopForm::avx512: return fast::avx512::resume_n_term_walk(x, walk, last, e, reduced_e);
+#endif
 #elif defined(LNSERIES_WASM)
     case LoopForm::simd128: return fast::page_module::resume_n_term_walk(x, walk, last, e, reduced_e);
 #endif
@@ -48,6 +54,9 @@ ToleranceState fast_continue_tolerance_sum_to(LoopForm form, double x, double e,
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::continue_tolerance_sum_to(x, e, from, last);
+#if defined(LNSERIES_X86_64)
+    case LoopForm::avx512: return fast::avx512::continue_tolerance_sum_to(x, e, from, last);
+#endif
 #elif defined(LNSERIES_WASM)
     case LoopForm::simd128: return fast::page_module::continue_tolerance_sum_to(x, e, from, last);
 #endif
@@ -61,6 +70,9 @@ ToleranceState fast_continue_tolerance_sum(LoopForm form, double x, double e, To
     switch (form) {
 #if defined(LNSERIES_X86)
     case LoopForm::avx2_fma: return fast::avx2_fma::continue_tolerance_sum(x, e, from);
+#if defined(LNSERIES_X86_64)
+    case LoopForm::avx512: return fast::avx512::continue_tolerance_sum(x, e, from);
+#endif
 #elif defined(LNSERIES_WASM)
     case LoopForm::simd128: return fast::page_module::continue_tolerance_sum(x, e, from);
 #endif
@@ -78,6 +90,7 @@ const char* loop_form_name(LoopForm form)
     case LoopForm::split: return "split";
     case LoopForm::fused: return "fused";
     case LoopForm::avx2_fma: return "avx2_fma";
+    case LoopForm::avx512: return "avx512";
     case LoopForm::simd128: return "simd128";
     case LoopForm::two_lane: return "two_lane";
     }
@@ -95,6 +108,7 @@ LoopForm dispatched_form()
 #if defined(LNSERIES_WASM)
     return fast::page_module::form();
 #endif
+    if (processor::prefers_avx512()) return LoopForm::avx512;
     if (processor::kX86 && processor::has_avx2_fma()) return LoopForm::avx2_fma;
     if (processor::kFastFma) return LoopForm::fused;
     return LoopForm::split;

@@ -61,6 +61,12 @@ std::vector<Form> forms()
         all.push_back({loop_form_name(LoopForm::avx2_fma), fast::avx2_fma::resume_n_term_walk,
                        fast::avx2_fma::continue_tolerance_sum_to, false});
     }
+#if defined(LNSERIES_X86_64)
+    if (processor::has_avx512()) {
+        all.push_back({loop_form_name(LoopForm::avx512), fast::avx512::resume_n_term_walk,
+                       fast::avx512::continue_tolerance_sum_to, false});
+    }
+#endif
 #endif
 #if defined(LNSERIES_WASM)
     all.push_back({loop_form_name(LoopForm::simd128), fast::simd128::resume_n_term_walk,

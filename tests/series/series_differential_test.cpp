@@ -88,6 +88,12 @@ const Form kForms[] = {
 #else
     {LoopForm::avx2_fma, nullptr, nullptr, [] { return "the AVX2 loops are built for x86 only"; }},
 #endif
+#if defined(LNSERIES_X86_64)
+    {LoopForm::avx512, fast::avx512::n_term_walk, fast::avx512::continue_tolerance_sum,
+     [] { return processor::has_avx512() ? nullptr : "this processor has no AVX-512 F, DQ and VL"; }},
+#else
+    {LoopForm::avx512, nullptr, nullptr, [] { return "the AVX-512 loops are built for x86-64 only"; }},
+#endif
 // The SIMD128 loops with WebAssembly's instructions in the page's build, and
 // with their portable form in every other (the two-lane form).
 #if defined(LNSERIES_WASM)

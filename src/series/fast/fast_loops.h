@@ -45,6 +45,15 @@ ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
 ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
 } // namespace avx2_fma
 
+// Eight terms at a time in AVX-512: built for x86-64 only, run only where
+// the processor has AVX-512 F, DQ and VL (processor::has_avx512()).
+namespace avx512 {
+NTermWalk n_term_walk(double x, std::int32_t n, double e, double reduced_e);
+NTermWalk resume_n_term_walk(double x, const NTermWalk& walk, std::int32_t last, double e, double reduced_e);
+ToleranceState continue_tolerance_sum(double x, double e, ToleranceState from);
+ToleranceState continue_tolerance_sum_to(double x, double e, ToleranceState from, std::int32_t last);
+} // namespace avx512
+
 // Four terms at a time in WebAssembly SIMD128, two binary64 lanes a vector:
 // built into the page's SIMD128 module (web/CMakeLists.txt), and natively as
 // the two-lane form, which the tests run and the dispatch never picks.

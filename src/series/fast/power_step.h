@@ -172,11 +172,38 @@ public:
     // stays in binary64 but where the bits need the extended step.
     [[gnu::noinline]] double next_near_midpoint_or_small(double a, double p) const
     {
+        if (std::fabs(p) >= Product::kSmallestExact) return next_near_midpoint(a, p);
         const double error = product_.error(a * kSmallScale, p * kSmallScale);
         const double margin = std::fmax(binade(p), kLowestBinade) * (kMarginPerBinade * kSmallScale);
         if (std::fabs(error) < margin) return p;
         return fallback::next_power(a, x_);
     }
+
+    // Claim (power near midpoint): in: |p| >= Product::kSmallestExact, which
+    // the margin test refused (P near a midpoint p +- ulp(p) / 2). out: the
+    // stored power. Why: here the error E = P - p is exact (its lowest bit,
+    // ulp(a) ulp(f) >= 2^-1065, is no finer than the binary64 grid; the
+    // split form's is exact above its kSmallestExact). The 64-bit rounding
+    // of P has the grid 2^-11 ulp(p) and lands on the midpoint m = p +
+    // sign(E) ulp(p) / 2 exactly when |P - m| = ulp(p) / 2 - |E| <=
+    // kMidpointReach * ulp(p) / 2 (at equality the tie of the 64-bit grid
+    // goes to m, whose 64-bit significand is even); the 53-bit store then
+    // takes the even one of p and its neighbour towards P, and otherwise p.
+    // ulp(p) / 2 - |E| is exact where it matters (Sterbenz, |E| >= ulp / 4),
+    // and larger than the reach elsewhere. The neighbour p + sign(E) ulp(p)
+    // is a binary64 value: P is not below a power of two p here, where
+    // |E| <= ulp(p) / 4 passes the margin test.
+    double next_near_midpoint(double a, double p) const
+    {
+        const double error = product_.error(a, p);
+        const double half_ulp = binade(p) * 0x1p-53;
+        if (half_ulp - std::fabs(error) > kMidpointReach * half_ulp) return p;
+        const bool even = (std::bit_cast<std::uint64_t>(p) & 1) == 0;
+        return even ? p : p + std::copysign(2 * half_ulp, error);
+    }
+
+    // Half the 64-bit grid, in half units of the last place of binary64.
+    static constexpr double kMidpointReach = 0x1p-11;
 
 private:
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;

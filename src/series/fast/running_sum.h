@@ -82,6 +82,12 @@ public:
     // which the vector steps make too: see there.
     static constexpr double kTieDistance = 0.5 - 0x1p-11;
     static constexpr double kLargestHigh = 0x1p51;
+    // The near-tie rule (near_tie_steps): half the 64-bit grid of the sum
+    // in its units, the band about it that binary64 leaves to the
+    // extended step, in units of k, and the largest term it decides.
+    static constexpr double kHalfGrid = 0x1p-12;
+    static constexpr double kTieBand = 0x1p-23;
+    static constexpr double kNearTieLargest = 0x1p40;
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kRoundingShift = 0x1.8p52;
 
@@ -137,16 +143,46 @@ private:
             const double g = Product::scaled_distance(a, d, divisor, inverse_ulp_, high, m);
             // kTieDistance is wide enough for the terms the fixed-point
             // form leaves near a tie to pass unless within 2^-11 of it.
-            if (std::fabs(g) < kTieDistance * divisor) {
-                const auto steps = static_cast<std::int64_t>(m);
-                const std::uint64_t next = offset_ + static_cast<std::uint64_t>(steps);
-                if (next < span_) {
-                    offset_ = next;
-                    return steps != 0;
-                }
+            double steps = m;
+            if (!(std::fabs(g) < kTieDistance * divisor) && !near_tie_steps(high, g, m, divisor, steps))
+                return add_exactly(a, k);
+            const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(steps));
+            if (next < span_) {
+                offset_ = next;
+                return steps != 0;
             }
         }
         return add_exactly(a, k);
+    }
+
+    // Claim (near tie): in: high = d / u, m the integer nearest to it and
+    // g = Product::scaled_distance (f * k within 2^-52 k, f = t - m), for a
+    // term add_large's test leaves near the half point h = m + sign(g) / 2.
+    // out: true with the steps the program's sum takes, unless the term is
+    // too large (|high| >= kNearTieLargest) or lies in the thin band where
+    // binary64 cannot tell whether its 64-bit sum lands on h. Why: with q the
+    // 80-bit term, T = q / u is within 2^-64 |t| < 2^-24 (and a little) of t
+    // for |t| < 2^40. The sum's 64-bit rounding (grid 2^-11 units) lands
+    // on h exactly when |T - h| <= 2^-12, and the 53-bit store then takes
+    // the even significand of m and m + sign(g); otherwise it ends on the
+    // integer nearest to T, m on the side of h that T lies on. |g| - k / 2
+    // is exact (Sterbenz: |g| is near k / 2), and within 2^-24 k + 2^-52 k +
+    // 2^-64 k < kTieBand k of (|T - m| - 1/2) k, which is +-|T - h| k. So
+    // below (2^-12 - kTieBand) k it is the tie, and below
+    // -(2^-12 + kTieBand) k it is m. Both bounds are products of k < 2^32
+    // by constants of 12 significant bits, exact. The significand of the
+    // sum is even when its offset is odd (the binade's lowest value, an
+    // even significand, is offset -1).
+    bool near_tie_steps(double high, double g, double m, double divisor, double& steps) const
+    {
+        if (!(std::fabs(high) < kNearTieLargest)) return false;
+        const double from_half = std::fabs(g) - 0.5 * divisor;
+        if (from_half < -(kHalfGrid + kTieBand) * divisor) return true; // m
+        if (!(std::fabs(from_half) < (kHalfGrid - kTieBand) * divisor)) return false;
+        const auto to_m = static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+        const bool even_at_m = ((offset_ + to_m) & 1) != 0;
+        steps = even_at_m ? m : m + (g > 0 ? 1.0 : -1.0);
+        return true;
     }
 
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;

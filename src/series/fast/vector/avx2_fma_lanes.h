@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "series/fast/power_step.h"
+#include "series/fast/running_sum.h"
 #include "series/fast/vector/avx2_fma_chain.h"
 #include "series/fast/vector/block.h"
 
@@ -24,10 +25,16 @@ namespace {
 struct Avx2Fma {
     // The binary64 lanes of one register; a block is kBlockSize of them.
     static constexpr int kVectorWidth = 4;
+    static constexpr int kBlockSize = 4;
+    // The large-term limit of BlockSum::add_large: RunningSum's, as four
+    // steps below it add up exactly (below 2^53).
+    static constexpr double kLargestHigh = RunningSum::kLargestHigh;
     // A block's lanes, in one register here.
     using Doubles = __m256d;
     // A block's lanes as 64-bit integers.
     using Bits = __m256i;
+    // Lane masks: all ones on a lane where a comparison holds.
+    using Mask = __m256i;
     // The scalar steps' exact errors, made as the lane operations below
     // make them.
     using Product = FusedProduct;
@@ -38,7 +45,7 @@ struct Avx2Fma {
     static Bits splat_bits(std::uint64_t v) { return _mm256_set1_epi64x(static_cast<long long>(v)); }
     // 0, 1, 2, 3: the lanes' places in the block.
     static Doubles lane_indices() { return _mm256_setr_pd(0.0, 1.0, 2.0, 3.0); }
-    static Doubles from_lanes(double a0, double a1, double a2, double a3) { return _mm256_setr_pd(a0, a1, a2, a3); }
+    static Doubles load(const double* lanes) { return _mm256_load_pd(lanes); }
     static double first_lane(Doubles v) { return _mm256_cvtsd_f64(v); }
     static void store(double* lanes, Doubles v) { _mm256_store_pd(lanes, v); }
     static Bits load_bits(const std::uint64_t* lanes) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes)); }
@@ -74,13 +81,15 @@ struct Avx2Fma {
         return _mm256_fnmadd_pd(m, divisor, _mm256_mul_pd(a, units));
     }
 
-    // Lane masks: all ones where the comparison holds.
-    static Doubles less(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-    static Doubles greater(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-    static Doubles not_greater(Doubles a, Doubles b) { return _mm256_cmp_pd(a, b, _CMP_NGT_UQ); }
-    static Doubles nonzero(Doubles a) { return _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_OQ); }
-    static Doubles both(Doubles a, Doubles b) { return _mm256_and_pd(a, b); }
-    static bool all_lanes(Doubles mask) { return _mm256_movemask_pd(mask) == 0xF; }
+    // Lane masks of comparisons, and of masks.
+    static Mask less(Doubles a, Doubles b) { return mask_of(_mm256_cmp_pd(a, b, _CMP_LT_OQ)); }
+    static Mask greater(Doubles a, Doubles b) { return mask_of(_mm256_cmp_pd(a, b, _CMP_GT_OQ)); }
+    static Mask not_greater(Doubles a, Doubles b) { return mask_of(_mm256_cmp_pd(a, b, _CMP_NGT_UQ)); }
+    static Mask nonzero(Doubles a) { return mask_of(_mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_OQ)); }
+    static Mask both(Mask a, Mask b) { return _mm256_and_si256(a, b); }
+    static Mask either(Mask a, Mask b) { return _mm256_or_si256(a, b); }
+    static bool all_lanes(Mask mask) { return _mm256_movemask_pd(_mm256_castsi256_pd(mask)) == 0xF; }
+    static bool no_lane(Mask mask) { return _mm256_testz_si256(mask, mask); }
 
     // The sum of the lanes, for whole numbers below 2^51 in magnitude
     // (each partial sum exact).
@@ -95,12 +104,10 @@ struct Avx2Fma {
     static Bits add_bits(Bits a, Bits b) { return _mm256_add_epi64(a, b); }
     static Bits sub_bits(Bits a, Bits b) { return _mm256_sub_epi64(a, b); }
     static Bits and_bits(Bits a, Bits b) { return _mm256_and_si256(a, b); }
-    static Bits or_bits(Bits a, Bits b) { return _mm256_or_si256(a, b); }
     static Bits zero_bits() { return _mm256_setzero_si256(); }
     // Masks: a > b as signed integers; a == b.
-    static Bits greater_bits(Bits a, Bits b) { return _mm256_cmpgt_epi64(a, b); }
-    static Bits equal_bits(Bits a, Bits b) { return _mm256_cmpeq_epi64(a, b); }
-    static bool no_lane(Bits mask) { return _mm256_testz_si256(mask, mask); }
+    static Mask greater_bits(Bits a, Bits b) { return _mm256_cmpgt_epi64(a, b); }
+    static Mask equal_bits(Bits a, Bits b) { return _mm256_cmpeq_epi64(a, b); }
 
     // The sum of the lanes, modulo 2^64.
     static std::uint64_t lane_sum(Bits v)
@@ -110,6 +117,8 @@ struct Avx2Fma {
     }
 
 private:
+    static Mask mask_of(Doubles comparison) { return _mm256_castpd_si256(comparison); }
+
     // The lowest lane as an integer, on 32-bit processors too.
     static std::uint64_t first_bits(__m128i v)
     {
@@ -118,8 +127,7 @@ private:
     }
 };
 
-static_assert(vector::kBlockSize % Avx2Fma::kVectorWidth == 0);
-static_assert(sizeof(Avx2Fma::Doubles) == vector::kBlockSize * sizeof(double));
+static_assert(sizeof(Avx2Fma::Doubles) == Avx2Fma::kBlockSize * sizeof(double));
 
 } // namespace
 } // namespace lnseries::fast::avx2_fma

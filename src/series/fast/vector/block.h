@@ -1,19 +1,26 @@
-// A block: kBlockSize successive terms that the vector loops form, test and
-// add at once, in the lanes of a target (avx2_fma_lanes.h for one). The
-// block's size is the kernel's, not the target's: a target whose registers
-// hold fewer binary64 lanes holds a block in more than one of them.
+// A block: Target::kBlockSize successive terms that the vector loops form,
+// test and add at once, in the lanes of a target (avx2_fma_lanes.h for
+// one). Each target sets its block's size: four terms in one AVX2 register
+// or in two of SIMD128, eight in one AVX-512 register.
 #pragma once
+
+#include <cstdint>
 
 namespace lnseries::fast::vector {
 // Each file that builds vector loops gets its own copy, built for its own
 // processor options.
 namespace {
 
-constexpr int kBlockSize = 4;
-// Every lane's 2^63 (see BlockSum::steps_of) cancels modulo 2^64 in a block.
-static_assert(kBlockSize % 2 == 0);
+// A block's size, as the kernel needs it: even, so that every lane's 2^63
+// (see BlockSum::steps_of) cancels modulo 2^64 in a block.
+template <class Target>
+constexpr int block_size()
+{
+    static_assert(Target::kBlockSize % 2 == 0);
+    return Target::kBlockSize;
+}
 
-// kBlockSize successive terms: their stored powers, their indices (exact in
+// A block's successive terms: their stored powers, their indices (exact in
 // binary64) and the binary64 quotients of the two.
 template <class Target>
 struct Block {
@@ -25,9 +32,9 @@ struct Block {
 // The same, lane by lane, for the single steps.
 template <class Target>
 struct BlockArrays {
-    alignas(32) double power[kBlockSize];
-    alignas(32) double divisor[kBlockSize];
-    alignas(32) double quotient[kBlockSize];
+    alignas(64) double power[block_size<Target>()];
+    alignas(64) double divisor[block_size<Target>()];
+    alignas(64) double quotient[block_size<Target>()];
 
     explicit BlockArrays(const Block<Target>& b)
     {
@@ -54,13 +61,13 @@ typename Target::Doubles divisors_from(double first)
 template <class Target>
 typename Target::Doubles next_divisors(const Block<Target>& b)
 {
-    return Target::add(b.divisors, Target::splat(kBlockSize));
+    return Target::add(b.divisors, Target::splat(block_size<Target>()));
 }
 
 template <class Target>
 typename Target::Doubles divisors_before(const Block<Target>& b)
 {
-    return Target::sub(b.divisors, Target::splat(kBlockSize));
+    return Target::sub(b.divisors, Target::splat(block_size<Target>()));
 }
 
 template <class Target>

@@ -28,7 +28,7 @@
 // of BlockPowers::products_exact, the one for small products once the powers
 // are small; the outer loop tries the other. Inside it, next is divided at
 // the end of the step, as it becomes block, and block keeps only its powers
-// and quotients: its divisors, kBlockSize below next's, are set again as the
+// and quotients: its divisors, a block below next's, are set again as the
 // loop leaves. So no step copies a whole block into another, which went
 // through the frame where registers ran short.
 #pragma once
@@ -64,7 +64,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
     for (std::uint32_t i = first;;) {
         Pending after;
         bool formed;
-        const std::uint32_t budget = sum.room_for(std::min(policy.blocks_before_stop(i), kMaxGatheredBlocks));
+        const std::uint32_t budget = sum.room_for(std::min(policy.blocks_before_stop(i), BlockSum<Target>::kMaxGatheredBlocks));
         std::uint32_t taken = 0;
         const bool small = BlockPowers<Target>::small_from(last);
         bool refused = false;
@@ -89,7 +89,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         block.divisors = divisors_before(next);
         last = held.release();
         sum.add_gathered(taken);
-        i += taken * kBlockSize;
+        i += taken * block_size<Target>();
         policy.after_added(taken);
         if (!formed && !powers.products_exact(pending, next, !small)) {
             const BlockWithLast<Target> f = powers.powers_by_steps(pending, next);
@@ -114,7 +114,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         block = next;
         next.divisors = next_divisors(block);
         pending = after;
-        i += kBlockSize;
+        i += block_size<Target>();
     }
 }
 

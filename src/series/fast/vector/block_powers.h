@@ -122,11 +122,12 @@ private:
 
     [[gnu::noinline]] BlockWithLast<Target> block_by_steps(Doubles divisors, double a) const
     {
-        const double a1 = step_.next(a);
-        const double a2 = step_.next(a1);
-        const double a3 = step_.next(a2);
-        const Doubles powers = Target::from_lanes(a, a1, a2, a3);
-        return BlockWithLast<Target>{Block<Target>{powers, divisors, Target::div(powers, divisors)}, a3};
+        constexpr int kBlockSize = block_size<Target>();
+        alignas(64) double lanes[kBlockSize] = {a};
+        for (int j = 1; j < kBlockSize; ++j) lanes[j] = step_.next(lanes[j - 1]);
+        const Doubles powers = Target::load(lanes);
+        return BlockWithLast<Target>{Block<Target>{powers, divisors, Target::div(powers, divisors)},
+                                     lanes[kBlockSize - 1]};
     }
 
     PowerStep<Product> step_;

@@ -34,9 +34,9 @@
 namespace lnseries::fast::vector {
 namespace {
 
-// The most blocks gathered before they go into the sum (see
-// BlockSum::steps_of).
-constexpr std::uint32_t kMaxGatheredBlocks = 512;
+// The most terms gathered before they go into the sum, in whole blocks
+// (BlockSum::kMaxGatheredBlocks; see BlockSum::steps_of).
+constexpr std::uint32_t kMaxGatheredTerms = 2048;
 
 // The tolerance e in the forms the block's tests take it. Held as numbers,
 // not lanes: the loop keeps its registers for the chain and the blocks.
@@ -70,6 +70,11 @@ class BlockSum {
 public:
     using Doubles = typename Target::Doubles;
     using Bits = typename Target::Bits;
+    using Mask = typename Target::Mask;
+
+    static constexpr int kBlockSize = block_size<Target>();
+    // The most blocks gathered before they go into the sum (steps_of).
+    static constexpr std::uint32_t kMaxGatheredBlocks = kMaxGatheredTerms / kBlockSize;
 
     explicit BlockSum(const RunningSum& s) { load(s); }
 
@@ -89,7 +94,7 @@ public:
     // take it. only_changing: the loop takes only terms that change the sum.
     BlockTolerance aim_ranges(double x, double e, std::uint32_t first, bool only_changing)
     {
-        const LaneRanges ranges(x, e, Target::first_lane(inverse_ulp_), first, only_changing);
+        const LaneRanges<kBlockSize> ranges(x, e, Target::first_lane(inverse_ulp_), first, only_changing);
         lowest_accepted_ = Target::load_bits(ranges.lowest);
         widths_ = Target::load_bits(ranges.widths);
         lowest_sum_ = ranges.lowest_sum;
@@ -134,18 +139,18 @@ public:
         const Bits bits = Target::bits_of(Target::scaled_plus(b.quotients, inverse_ulp_, Target::splat(RunningSum::kFixedShift)));
         // biased less the lane's lowest accepted value, moved by 2^63.
         const Bits placed = Target::sub_bits(bits, lowest_accepted_);
-        const Bits outside = Target::greater_bits(placed, widths_);
+        const Mask outside = Target::greater_bits(placed, widths_);
         whole = Target::and_bits(placed, Target::splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
         // A tie is a biased with no fraction (see add). The lowest values
         // are whole numbers of steps (LaneRanges), so placed has the fraction
         // of biased, and a tie is a placed equal to its whole 512ths. A lane
         // that takes nothing is refused by its width, whatever its fraction.
-        const Bits tie = Target::equal_bits(placed, whole);
-        Bits refused = Target::or_bits(outside, tie);
+        const Mask tie = Target::equal_bits(placed, whole);
+        Mask refused = Target::either(outside, tie);
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
         if constexpr (!only_changing)
-            refused = Target::or_bits(refused, Target::bits_of(Target::not_greater(tested_size(b, e.power_weight), Target::splat(e.last_lane))));
+            refused = Target::either(refused, Target::not_greater(tested_size(b, e.power_weight), Target::splat(e.last_lane)));
         return Target::no_lane(refused);
     }
 
@@ -198,27 +203,42 @@ public:
         const Doubles high = Target::mul(b.quotients, inverse_ulp_);
         // The integer nearest to high, ties to even: what adding and taking
         // off RunningSum::kRoundingShift gives for |high| < 2^51.
+        // Target::kLargestHigh, no more than RunningSum's, keeps the sum of
+        // a block's m exact (kBlockSize of them below 2^53).
         const Doubles m = Target::nearest_integer(high);
         const Doubles g = Target::scaled_distance(b.powers, b.quotients, b.divisors, inverse_ulp_, high, m);
         const Doubles tie = Target::mul(Target::splat(RunningSum::kTieDistance), b.divisors);
-        const Doubles largest = Target::splat(RunningSum::kLargestHigh);
-        Doubles taken = Target::both(Target::less(Target::abs_lanes(high), largest), Target::less(Target::abs_lanes(g), tie));
+        const Doubles largest = Target::splat(Target::kLargestHigh);
+        const Mask clear = Target::either(Target::less(Target::abs_lanes(g), tie), clear_of_tie(high, g, b.divisors));
+        Mask taken = Target::both(Target::less(Target::abs_lanes(high), largest), clear);
         if constexpr (only_changing) taken = Target::both(taken, Target::nonzero(m));
         taken = Target::both(taken, Target::greater(tested_size(b, e.power_weight), Target::splat(e.each_lane)));
         if (!Target::all_lanes(taken) || !allowed) return false;
-        // |m_0| < 2^51, a whole number: the bound (below 2^53) and the width
-        // are exact.
+        // |m_0| < kLargestHigh, a whole number: the bound (below 2^53) and
+        // the width are exact.
         bound_ = kBlockSize * static_cast<std::uint64_t>(Target::first_lane(Target::abs_lanes(m)));
         width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
         if (!has_room()) return false;
-        // The block's m added up: whole numbers, |m| < 2^51, so each sum is
-        // exact and so is the conversion.
+        // The block's m added up: whole numbers, |m| < kLargestHigh, so each
+        // sum is exact and so is the conversion.
         offset_ += static_cast<std::uint64_t>(static_cast<std::int64_t>(Target::sum_of_whole(m)));
         LNSERIES_FAST_CHECK(offset_ < span_);
         return true;
     }
 
 private:
+    // The near-tie rule's clear side (RunningSum::near_tie_steps) on every
+    // lane: a term below kNearTieLargest whose |g| - k / 2 (exact near the
+    // half point, and far below the bound elsewhere) is below
+    // -(kHalfGrid + kTieBand) k takes m, though add_large's test leaves it.
+    static Mask clear_of_tie(Doubles high, Doubles g, Doubles divisors)
+    {
+        const Doubles from_half = Target::sub(Target::abs_lanes(g), Target::mul(Target::splat(0.5), divisors));
+        const Doubles bound = Target::mul(Target::splat(-(RunningSum::kHalfGrid + RunningSum::kTieBand)), divisors);
+        return Target::both(Target::less(Target::abs_lanes(high), Target::splat(RunningSum::kNearTieLargest)),
+                            Target::less(from_half, bound));
+    }
+
     // Claim (steps_of): in: whole, the sum lane by lane of the whole 512ths
     // of blocks blocks (at most kMaxGatheredBlocks). out: the steps of those
     // blocks, exactly. Why: each lane's whole 512ths are its accepted value
@@ -231,11 +251,12 @@ private:
     std::uint64_t steps_of(Bits whole, std::uint32_t blocks) const
     {
         return ((Target::lane_sum(whole) + blocks * lowest_sum_) >> RunningSum::kFractionBits) -
-               blocks * (kBlockSize * LaneRanges::kZeroSteps);
+               blocks * (kBlockSize * LaneRanges<kBlockSize>::kZeroSteps);
     }
 
     static constexpr std::uint64_t kLaneSpan = 2 * RunningSum::kFixedLimit;
     static_assert(kMaxGatheredBlocks <= std::numeric_limits<std::uint64_t>::max() / (kBlockSize * 2 * kLaneSpan));
+    static_assert(Target::kLargestHigh <= RunningSum::kLargestHigh && kBlockSize * Target::kLargestHigh <= 0x1p53);
 
     // Room for a block after the one the bound was taken from (see above).
     bool has_room() const { return offset_ - bound_ < width_; }

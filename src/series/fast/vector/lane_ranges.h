@@ -34,7 +34,8 @@ namespace {
 // L >= 1/2, as each term above L then changes the sum anyway. Below, each
 // lane takes the whole range of the fixed-point form (-2^50 <= fixed < 2^50,
 // as RunningSum::add), and the tolerance is left to the lane test
-// (ranges_test_e false).
+// (ranges_test_e false). Lanes is the block's size.
+template <int Lanes>
 struct LaneRanges {
     // The steps of a lane whose value is its lowest: fixed = -2^50.
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
@@ -50,7 +51,7 @@ struct LaneRanges {
         const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
         const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
         ranges_test_e = !whole_range;
-        for (int j = 0; j < kBlockSize; ++j) {
+        for (int j = 0; j < Lanes; ++j) {
             if (empty) {
                 // Only a NaN would be taken: shifted never is one.
                 lowest[j] = kNaNBits + kSignBit;
@@ -83,8 +84,8 @@ struct LaneRanges {
     // Each lane's lowest accepted biased value, in the bits of scaled_plus,
     // less 2^63; each lane's width, highest less lowest, less 2^63: so the
     // signed comparison of BlockSum::accepts tests the unsigned range.
-    alignas(32) std::uint64_t lowest[kBlockSize];
-    alignas(32) std::uint64_t widths[kBlockSize];
+    alignas(64) std::uint64_t lowest[Lanes];
+    alignas(64) std::uint64_t widths[Lanes];
     // The lanes' lowest values added up (BlockSum::steps_of).
     std::uint64_t lowest_sum = 0;
     // True when the ranges take only terms above e.

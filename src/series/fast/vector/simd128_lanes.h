@@ -18,6 +18,7 @@
 
 #include "series/fast/debug_check.h"
 #include "series/fast/power_step.h"
+#include "series/fast/running_sum.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/simd128_ops.h"
 
@@ -69,8 +70,14 @@ struct ScalarChain {
 
 struct Simd128 {
     static constexpr int kVectorWidth = 2;
+    static constexpr int kBlockSize = 4;
+    // The large-term limit of BlockSum::add_large: RunningSum's, as four
+    // steps below it add up exactly (below 2^53).
+    static constexpr double kLargestHigh = RunningSum::kLargestHigh;
     using Doubles = PairedDoubles;
     using Bits = PairedBits;
+    // Lane masks: all ones on a lane where a comparison holds.
+    using Mask = PairedBits;
     using Product = SplitProduct;
     using Chain = ScalarChain;
 
@@ -81,9 +88,9 @@ struct Simd128 {
         return Bits{BitsPair{s, s}, BitsPair{s, s}};
     }
     static Doubles lane_indices() { return Doubles{DoublePair{0.0, 1.0}, DoublePair{2.0, 3.0}}; }
-    static Doubles from_lanes(double a0, double a1, double a2, double a3)
+    static Doubles load(const double* lanes)
     {
-        return Doubles{DoublePair{a0, a1}, DoublePair{a2, a3}};
+        return Doubles{DoublePair{lanes[0], lanes[1]}, DoublePair{lanes[2], lanes[3]}};
     }
     static double first_lane(Doubles v) { return v.low[0]; }
     static void store(double* lanes, Doubles v)
@@ -158,22 +165,15 @@ struct Simd128 {
                        distance(a.high, d.high, divisor.high, units.high, high.high, m.high)};
     }
 
-    // Lane masks: all ones where the comparison holds.
-    static Doubles less(Doubles a, Doubles b) { return Doubles{mask(a.low < b.low), mask(a.high < b.high)}; }
-    static Doubles greater(Doubles a, Doubles b) { return Doubles{mask(a.low > b.low), mask(a.high > b.high)}; }
-    static Doubles not_greater(Doubles a, Doubles b)
-    {
-        return Doubles{mask(~(a.low > b.low)), mask(~(a.high > b.high))};
-    }
-    static Doubles nonzero(Doubles a)
-    {
-        return Doubles{mask((a.low < 0.0) | (a.low > 0.0)), mask((a.high < 0.0) | (a.high > 0.0))};
-    }
-    static Doubles both(Doubles a, Doubles b)
-    {
-        return Doubles{mask(bits(a.low) & bits(b.low)), mask(bits(a.high) & bits(b.high))};
-    }
-    static bool all_lanes(Doubles m) { return ops::all_true(bits(m.low) & bits(m.high)); }
+    // Lane masks of comparisons, and of masks.
+    static Mask less(Doubles a, Doubles b) { return Mask{a.low < b.low, a.high < b.high}; }
+    static Mask greater(Doubles a, Doubles b) { return Mask{a.low > b.low, a.high > b.high}; }
+    static Mask not_greater(Doubles a, Doubles b) { return Mask{~(a.low > b.low), ~(a.high > b.high)}; }
+    static Mask nonzero(Doubles a) { return Mask{(a.low < 0.0) | (a.low > 0.0), (a.high < 0.0) | (a.high > 0.0)}; }
+    static Mask both(Mask a, Mask b) { return Mask{a.low & b.low, a.high & b.high}; }
+    static Mask either(Mask a, Mask b) { return Mask{a.low | b.low, a.high | b.high}; }
+    static bool all_lanes(Mask m) { return ops::all_true(m.low & m.high); }
+    static bool no_lane(Mask m) { return !ops::any_true(m.low | m.high); }
 
     // The sum of the lanes, for whole numbers below 2^51 in magnitude
     // (each partial sum exact).
@@ -188,12 +188,10 @@ struct Simd128 {
     static Bits add_bits(Bits a, Bits b) { return Bits{a.low + b.low, a.high + b.high}; }
     static Bits sub_bits(Bits a, Bits b) { return Bits{a.low - b.low, a.high - b.high}; }
     static Bits and_bits(Bits a, Bits b) { return Bits{a.low & b.low, a.high & b.high}; }
-    static Bits or_bits(Bits a, Bits b) { return Bits{a.low | b.low, a.high | b.high}; }
     static Bits zero_bits() { return Bits{BitsPair{0, 0}, BitsPair{0, 0}}; }
     // Masks: a > b as signed integers; a == b.
-    static Bits greater_bits(Bits a, Bits b) { return Bits{a.low > b.low, a.high > b.high}; }
-    static Bits equal_bits(Bits a, Bits b) { return Bits{a.low == b.low, a.high == b.high}; }
-    static bool no_lane(Bits m) { return !ops::any_true(m.low | m.high); }
+    static Mask greater_bits(Bits a, Bits b) { return Mask{a.low > b.low, a.high > b.high}; }
+    static Mask equal_bits(Bits a, Bits b) { return Mask{a.low == b.low, a.high == b.high}; }
 
     // The sum of the lanes, modulo 2^64.
     static std::uint64_t lane_sum(Bits v)
@@ -248,7 +246,7 @@ private:
     }
 };
 
-static_assert(vector::kBlockSize % Simd128::kVectorWidth == 0);
+static_assert(Simd128::kBlockSize == 2 * Simd128::kVectorWidth);
 
 } // namespace
 } // namespace lnseries::fast::simd128

@@ -35,14 +35,14 @@ public:
     // due among their terms, before the stop.
     std::uint32_t blocks_before_stop(std::uint32_t k) const
     {
-        return may_take(k) ? std::min(kIndexCheckMask - (k & kIndexCheckMask), stop_ - k) / kBlockSize : 0;
+        return may_take(k) ? std::min(kIndexCheckMask - (k & kIndexCheckMask), stop_ - k) / block_size<Target>() : 0;
     }
 
     // Whether the block from index k on has no check of the index due
     // among its terms, nor the stop.
     bool may_take(std::uint32_t k) const
     {
-        return (k & kIndexCheckMask) <= kIndexCheckMask - kBlockSize && stop_ - k >= kBlockSize;
+        return (k & kIndexCheckMask) <= kIndexCheckMask - block_size<Target>() && stop_ - k >= block_size<Target>();
     }
 
     void after_added(std::uint32_t) {}
@@ -52,7 +52,7 @@ public:
     [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<Target> b, std::uint32_t k)
     {
         const BlockArrays<Target> t(b);
-        for (int j = 0; j < kBlockSize; ++j) {
+        for (int j = 0; j < block_size<Target>(); ++j) {
             if (k == stop_ ||
                 !tolerance_step<Product>(sum_, k, t.quotient[j], t.power[j], t.divisor[j], powers_.step(), x_, e_)) {
                 end_ = ToleranceState{sum_.value(), t.power[j], static_cast<std::int32_t>(k)};

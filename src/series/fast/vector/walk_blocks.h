@@ -37,11 +37,11 @@ public:
     // Budget rule: the blocks from term i on that leave out term n.
     std::uint32_t blocks_before_stop(std::uint32_t i) const
     {
-        return may_take(i) ? (static_cast<std::uint32_t>(n_) - i) / kBlockSize : 0;
+        return may_take(i) ? (static_cast<std::uint32_t>(n_) - i) / block_size<Target>() : 0;
     }
 
     // Whether the block from term i on leaves out term n.
-    bool may_take(std::uint32_t i) const { return static_cast<std::int64_t>(n_) - i >= kBlockSize; }
+    bool may_take(std::uint32_t i) const { return static_cast<std::int64_t>(n_) - i >= block_size<Target>(); }
 
     // After blocks added at once, each of whose terms changed s1.
     void after_added(std::uint32_t blocks)
@@ -54,7 +54,7 @@ public:
     [[gnu::noinline, gnu::cold]] bool take_by_steps(Block<Target> b, std::uint32_t i)
     {
         const BlockArrays<Target> t(b);
-        for (int j = 0; j < kBlockSize; ++j) {
+        for (int j = 0; j < block_size<Target>(); ++j) {
             const auto k = static_cast<std::int32_t>(i + j);
             if (walk_step<Product>(s1_, end_, watch_, t.quotient[j], t.power[j], k, t.divisor[j], n_)) {
                 end_walk(walk_, s1_, powers_.step(), t.power[j], k, end_);

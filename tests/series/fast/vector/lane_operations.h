@@ -1,5 +1,5 @@
 // Each lane operation of a target, and the scalar operation it stands for,
-// on four lanes of inputs: written once here, instantiated for each target
+// on the lanes of its block: written once here, instantiated for each target
 // by its file (lane_operations_avx2_fma.cpp, lane_operations_simd128.cpp),
 // which is built for the target's instructions as the loops are, and
 // compared bit for bit by lane_operations_test.cpp. The scalar side is what
@@ -14,6 +14,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "series/fast/running_sum.h"
 #include "series/fast/vector/lane_targets.h"
@@ -25,8 +26,26 @@ namespace lane_detail {
 template <class Vector>
 std::array<std::uint64_t, kLanes> lanes_of(Vector v)
 {
-    static_assert(sizeof(Vector) == kLanes * sizeof(std::uint64_t));
-    return std::bit_cast<std::array<std::uint64_t, kLanes>>(v);
+    constexpr int kBlock = sizeof(Vector) / sizeof(std::uint64_t);
+    static_assert(sizeof(Vector) == kBlock * sizeof(std::uint64_t) && kBlock <= kLanes);
+    const auto block = std::bit_cast<std::array<std::uint64_t, kBlock>>(v);
+    std::array<std::uint64_t, kLanes> lanes{};
+    for (int j = 0; j < kBlock; ++j) lanes[j] = block[j];
+    return lanes;
+}
+
+// A mask's lanes, all ones where it is set: a mask register's bits, or the
+// lanes of a vector mask.
+template <class Mask>
+std::array<std::uint64_t, kLanes> mask_lanes(Mask m)
+{
+    if constexpr (std::is_integral_v<Mask>) {
+        std::array<std::uint64_t, kLanes> lanes{};
+        for (int j = 0; j < kLanes; ++j) lanes[j] = (m >> j & 1) ? ~std::uint64_t{0} : 0;
+        return lanes;
+    } else {
+        return lanes_of(m);
+    }
 }
 
 inline std::uint64_t bits_of(double v) { return std::bit_cast<std::uint64_t>(v); }
@@ -40,22 +59,30 @@ LaneOutputs lane_operation(LaneOp op, const LaneInputs& in)
 {
     using lane_detail::lanes_of;
     using D = typename T::Doubles;
-    alignas(32) std::uint64_t bits0[kLanes], bits1[kLanes];
-    for (int j = 0; j < kLanes; ++j) bits0[j] = in.bits[0][j], bits1[j] = in.bits[1][j];
-    const auto v = [&](int i) { return T::from_lanes(in.v[i][0], in.v[i][1], in.v[i][2], in.v[i][3]); };
+    constexpr int kBlock = T::kBlockSize;
+    alignas(64) std::uint64_t bits0[kBlock], bits1[kBlock];
+    alignas(64) double doubles_in[6][kBlock];
+    for (int j = 0; j < kBlock; ++j) {
+        bits0[j] = in.bits[0][j], bits1[j] = in.bits[1][j];
+        for (int i = 0; i < 6; ++i) doubles_in[i][j] = in.v[i][j];
+    }
+    const auto v = [&](int i) { return T::load(doubles_in[i]); };
     const auto b = [&](int i) { return T::load_bits(i == 0 ? bits0 : bits1); };
+    // The masks of the integer lanes' all-ones lanes.
+    const auto m = [&](int i) { return T::equal_bits(b(i), T::splat_bits(~std::uint64_t{0})); };
     const auto doubles = [](D d) {
-        alignas(32) std::array<double, kLanes> stored;
+        alignas(64) std::array<double, kBlock> stored;
         T::store(stored.data(), d);
         return LaneOutputs{lanes_of(stored), 0};
     };
     const auto integers = [](typename T::Bits i) { return LaneOutputs{lanes_of(i), 0}; };
+    const auto mask = [](typename T::Mask i) { return LaneOutputs{lane_detail::mask_lanes(i), 0}; };
     const auto number = [](std::uint64_t n) { return LaneOutputs{{}, n}; };
     switch (op) {
     case LaneOp::splat: return doubles(T::splat(in.number));
     case LaneOp::splat_bits: return integers(T::splat_bits(in.bits[0][0]));
     case LaneOp::lane_indices: return doubles(T::lane_indices());
-    case LaneOp::from_lanes_and_store: return doubles(v(0));
+    case LaneOp::load_and_store: return doubles(v(0));
     case LaneOp::first_lane: return number(lane_detail::bits_of(T::first_lane(v(0))));
     case LaneOp::load_bits: return integers(b(0));
     case LaneOp::add: return doubles(T::add(v(0), v(1)));
@@ -70,22 +97,22 @@ LaneOutputs lane_operation(LaneOp op, const LaneInputs& in)
     case LaneOp::margin: return doubles(T::margin(v(0), in.number));
     case LaneOp::scaled_plus: return doubles(T::scaled_plus(v(0), v(1), v(2)));
     case LaneOp::scaled_distance: return doubles(T::scaled_distance(v(0), v(1), v(2), v(3), v(4), v(5)));
-    case LaneOp::less: return doubles(T::less(v(0), v(1)));
-    case LaneOp::greater: return doubles(T::greater(v(0), v(1)));
-    case LaneOp::not_greater: return doubles(T::not_greater(v(0), v(1)));
-    case LaneOp::nonzero: return doubles(T::nonzero(v(0)));
-    case LaneOp::both: return doubles(T::both(v(0), v(1)));
-    case LaneOp::all_lanes: return number(T::all_lanes(v(0)));
+    case LaneOp::less: return mask(T::less(v(0), v(1)));
+    case LaneOp::greater: return mask(T::greater(v(0), v(1)));
+    case LaneOp::not_greater: return mask(T::not_greater(v(0), v(1)));
+    case LaneOp::nonzero: return mask(T::nonzero(v(0)));
+    case LaneOp::both: return mask(T::both(m(0), m(1)));
+    case LaneOp::either: return mask(T::either(m(0), m(1)));
+    case LaneOp::all_lanes: return number(T::all_lanes(m(0)));
     case LaneOp::sum_of_whole: return number(lane_detail::bits_of(T::sum_of_whole(v(0))));
     case LaneOp::bits_of: return integers(T::bits_of(v(0)));
     case LaneOp::add_bits: return integers(T::add_bits(b(0), b(1)));
     case LaneOp::sub_bits: return integers(T::sub_bits(b(0), b(1)));
     case LaneOp::and_bits: return integers(T::and_bits(b(0), b(1)));
-    case LaneOp::or_bits: return integers(T::or_bits(b(0), b(1)));
     case LaneOp::zero_bits: return integers(T::zero_bits());
-    case LaneOp::greater_bits: return integers(T::greater_bits(b(0), b(1)));
-    case LaneOp::equal_bits: return integers(T::equal_bits(b(0), b(1)));
-    case LaneOp::no_lane: return number(T::no_lane(b(0)));
+    case LaneOp::greater_bits: return mask(T::greater_bits(b(0), b(1)));
+    case LaneOp::equal_bits: return mask(T::equal_bits(b(0), b(1)));
+    case LaneOp::no_lane: return number(T::no_lane(m(0)));
     case LaneOp::lane_sum: return number(T::lane_sum(b(0)));
     case LaneOp::chain_steps: {
         typename T::Chain::Last last = T::Chain::hold(in.v[0][0]);
@@ -105,6 +132,8 @@ LaneOutputs scalar_operation(LaneOp op, const LaneInputs& in)
     using lane_detail::mask;
     using Product = typename T::Product;
     using fast::RunningSum;
+    constexpr int kBlock = T::kBlockSize;
+    constexpr std::uint64_t kSet = ~std::uint64_t{0};
     LaneOutputs out;
     const auto& v = in.v;
     const auto& i = in.bits;
@@ -112,22 +141,31 @@ LaneOutputs scalar_operation(LaneOp op, const LaneInputs& in)
     switch (op) {
     case LaneOp::first_lane: out.number = bits_of(v[0][0]); return out;
     case LaneOp::all_lanes:
-        out.number = true;
-        for (int j = 0; j < kLanes; ++j) out.number = out.number && bits_of(v[0][j]) == ~std::uint64_t{0};
+    case LaneOp::no_lane: {
+        bool all = true, none = true;
+        for (int j = 0; j < kBlock; ++j) (i[0][j] == kSet ? none : all) = false;
+        out.number = op == LaneOp::all_lanes ? all : none;
         return out;
+    }
     // Whole numbers: the order of the additions does not matter.
-    case LaneOp::sum_of_whole: out.number = bits_of(v[0][0] + v[0][1] + v[0][2] + v[0][3]); return out;
-    case LaneOp::no_lane: out.number = (i[0][0] | i[0][1] | i[0][2] | i[0][3]) == 0; return out;
-    case LaneOp::lane_sum: out.number = i[0][0] + i[0][1] + i[0][2] + i[0][3]; return out;
+    case LaneOp::sum_of_whole: {
+        double sum = 0.0;
+        for (int j = 0; j < kBlock; ++j) sum += v[0][j];
+        out.number = bits_of(sum);
+        return out;
+    }
+    case LaneOp::lane_sum:
+        for (int j = 0; j < kBlock; ++j) out.number += i[0][j];
+        return out;
     case LaneOp::chain_steps: {
         double power = v[0][0];
-        for (int j = 0; j < kLanes; ++j, power *= in.number) out.lanes[j] = bits_of(power);
+        for (int j = 0; j < kBlock; ++j, power *= in.number) out.lanes[j] = bits_of(power);
         out.number = bits_of(power);
         return out;
     }
     default: break;
     }
-    for (int j = 0; j < kLanes; ++j) {
+    for (int j = 0; j < kBlock; ++j) {
         const double a = v[0][j], b = v[1][j];
         const std::uint64_t p = i[0][j], q = i[1][j];
         std::uint64_t& lane = out.lanes[j];
@@ -135,7 +173,7 @@ LaneOutputs scalar_operation(LaneOp op, const LaneInputs& in)
         case LaneOp::splat: lane = bits_of(in.number); break;
         case LaneOp::splat_bits: lane = i[0][0]; break;
         case LaneOp::lane_indices: lane = bits_of(static_cast<double>(j)); break;
-        case LaneOp::from_lanes_and_store: lane = bits_of(a); break;
+        case LaneOp::load_and_store: lane = bits_of(a); break;
         case LaneOp::load_bits: lane = p; break;
         case LaneOp::add: lane = bits_of(a + b); break;
         case LaneOp::sub: lane = bits_of(a - b); break;
@@ -161,12 +199,12 @@ LaneOutputs scalar_operation(LaneOp op, const LaneInputs& in)
         case LaneOp::greater: lane = mask(a > b); break;
         case LaneOp::not_greater: lane = mask(!(a > b)); break;
         case LaneOp::nonzero: lane = mask(a != 0.0); break;
-        case LaneOp::both: lane = bits_of(a) & bits_of(b); break;
+        case LaneOp::both: lane = mask(p == kSet && q == kSet); break;
+        case LaneOp::either: lane = mask(p == kSet || q == kSet); break;
         case LaneOp::bits_of: lane = bits_of(a); break;
         case LaneOp::add_bits: lane = p + q; break;
         case LaneOp::sub_bits: lane = p - q; break;
         case LaneOp::and_bits: lane = p & q; break;
-        case LaneOp::or_bits: lane = p | q; break;
         case LaneOp::zero_bits: lane = 0; break;
         case LaneOp::greater_bits: lane = mask(static_cast<std::int64_t>(p) > static_cast<std::int64_t>(q)); break;
         case LaneOp::equal_bits: lane = mask(p == q); break;

@@ -197,15 +197,21 @@ std::vector<Operands> product_error_operands()
     return lanes;
 }
 
-// Masks of every pattern.
+// Masks of every pattern (lanes of all ones where set), in the first
+// integer lanes, and with each of a few patterns in the second.
 std::vector<LaneInputs> every_mask()
 {
+    const auto lanes_of = [](unsigned pattern, std::array<std::uint64_t, kLanes>& lanes) {
+        for (int j = 0; j < kLanes; ++j) lanes[j] = (pattern >> j & 1) ? ~std::uint64_t{0} : 0;
+    };
     std::vector<LaneInputs> blocks;
-    for (unsigned pattern = 0; pattern < 16; ++pattern) {
-        LaneInputs in;
-        for (int j = 0; j < kLanes; ++j) in.v[0][j] = std::bit_cast<double>((pattern >> j & 1) ? ~std::uint64_t{0} : 0);
-        blocks.push_back(in);
-    }
+    for (unsigned pattern = 0; pattern < (1u << kLanes); ++pattern)
+        for (const unsigned other : {0x00u, 0xFFu, 0x55u, 0xAAu, 0x0Fu, 0xF0u, 0x01u, 0x80u}) {
+            LaneInputs in;
+            lanes_of(pattern, in.bits[0]);
+            lanes_of(other, in.bits[1]);
+            blocks.push_back(in);
+        }
     return blocks;
 }
 
@@ -254,7 +260,7 @@ std::vector<LaneInputs> inputs_of(LaneOp op)
     case LaneOp::zero_bits: return {LaneInputs{}};
     case LaneOp::splat_bits:
     case LaneOp::load_bits: return blocks_of(each_integer_pair(edge_integers()));
-    case LaneOp::from_lanes_and_store:
+    case LaneOp::load_and_store:
     case LaneOp::first_lane:
     case LaneOp::abs_lanes:
     case LaneOp::nearest_integer:
@@ -277,11 +283,10 @@ std::vector<LaneInputs> inputs_of(LaneOp op)
     case LaneOp::greater:
     case LaneOp::not_greater: return blocks_of(each_pair(values, values));
     case LaneOp::div: return blocks_of(each_pair(values, nonzero));
-    case LaneOp::both: {
-        std::vector<double> masks = values;
-        masks.push_back(std::bit_cast<double>(~std::uint64_t{0}));
-        return blocks_of(each_pair(masks, masks));
-    }
+    case LaneOp::both:
+    case LaneOp::either:
+    case LaneOp::all_lanes:
+    case LaneOp::no_lane: return every_mask();
     case LaneOp::product_error: return {}; // per target's Product: see the test
     case LaneOp::margin: {
         std::vector<double> binades;
@@ -293,16 +298,14 @@ std::vector<LaneInputs> inputs_of(LaneOp op)
     }
     case LaneOp::scaled_plus: return blocks_of(scaled_plus_operands());
     case LaneOp::scaled_distance: return blocks_of(scaled_distance_operands());
-    case LaneOp::all_lanes: return every_mask();
+    // Below the smallest large-term limit (eight lanes' sums exact).
     case LaneOp::sum_of_whole:
-        return blocks_of(each_value(only(values, [](double v) { return std::fabs(v) < 0x1p51 && v == std::floor(v); })));
+        return blocks_of(each_value(only(values, [](double v) { return std::fabs(v) < 0x1p50 && v == std::floor(v); })));
     case LaneOp::add_bits:
     case LaneOp::sub_bits:
     case LaneOp::and_bits:
-    case LaneOp::or_bits:
     case LaneOp::greater_bits:
     case LaneOp::equal_bits: return blocks_of(each_integer_pair(edge_integers()));
-    case LaneOp::no_lane:
     case LaneOp::lane_sum: {
         std::vector<LaneInputs> blocks = sparse_integers();
         for (const LaneInputs& in : blocks_of(each_integer_pair(edge_integers()))) blocks.push_back(in);
@@ -317,7 +320,7 @@ const OpCase kOps[] = {
     {LaneOp::splat, "splat"},
     {LaneOp::splat_bits, "splat_bits"},
     {LaneOp::lane_indices, "lane_indices"},
-    {LaneOp::from_lanes_and_store, "from_lanes/store"},
+    {LaneOp::load_and_store, "load/store"},
     {LaneOp::first_lane, "first_lane"},
     {LaneOp::load_bits, "load_bits"},
     {LaneOp::add, "add"},
@@ -337,13 +340,13 @@ const OpCase kOps[] = {
     {LaneOp::not_greater, "not_greater"},
     {LaneOp::nonzero, "nonzero"},
     {LaneOp::both, "both"},
+    {LaneOp::either, "either"},
     {LaneOp::all_lanes, "all_lanes"},
     {LaneOp::sum_of_whole, "sum_of_whole"},
     {LaneOp::bits_of, "bits_of"},
     {LaneOp::add_bits, "add_bits"},
     {LaneOp::sub_bits, "sub_bits"},
     {LaneOp::and_bits, "and_bits"},
-    {LaneOp::or_bits, "or_bits"},
     {LaneOp::zero_bits, "zero_bits"},
     {LaneOp::greater_bits, "greater_bits"},
     {LaneOp::equal_bits, "equal_bits"},
@@ -426,6 +429,9 @@ std::vector<const TargetUnderTest*> targets()
     return {
 #if defined(LNSERIES_X86)
         &kAvx2FmaTarget,
+#endif
+#if defined(LNSERIES_X86_64)
+        &kAvx512Target,
 #endif
         &kSimd128Target,
     };

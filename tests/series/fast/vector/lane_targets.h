@@ -12,13 +12,15 @@
 
 namespace lnseries::test {
 
-constexpr int kLanes = lnseries::fast::vector::kBlockSize;
+// The most lanes a target's block has (AVX-512's eight); a target of fewer
+// takes the first of them.
+constexpr int kLanes = 8;
 
 enum class LaneOp {
     splat,
     splat_bits,
     lane_indices,
-    from_lanes_and_store,
+    load_and_store,
     first_lane,
     load_bits,
     add,
@@ -38,13 +40,13 @@ enum class LaneOp {
     not_greater,
     nonzero,
     both,
+    either,
     all_lanes,
     sum_of_whole,
     bits_of,
     add_bits,
     sub_bits,
     and_bits,
-    or_bits,
     zero_bits,
     greater_bits,
     equal_bits,
@@ -54,7 +56,8 @@ enum class LaneOp {
 };
 
 // An operation's operands, lane by lane: up to six of binary64 lanes, two of
-// integer lanes, and a number (a splat's value, margin's per_binade, the
+// integer lanes (for the mask operations, a lane of all ones is a lane
+// whose mask is set), and a number (a splat's value, margin's per_binade, the
 // chain's factor).
 struct LaneInputs {
     std::array<std::array<double, kLanes>, 6> v{};
@@ -84,6 +87,10 @@ struct TargetUnderTest {
 #if defined(LNSERIES_X86)
 // AVX2 and fused multiply-add (lane_operations_avx2_fma.cpp).
 extern const TargetUnderTest kAvx2FmaTarget;
+#endif
+#if defined(LNSERIES_X86_64)
+// AVX-512 F, DQ and VL (lane_operations_avx512.cpp).
+extern const TargetUnderTest kAvx512Target;
 #endif
 // The SIMD128 lanes (lane_operations_simd128.cpp): WebAssembly's in the web
 // build, their portable form elsewhere.
