@@ -7,7 +7,7 @@
 namespace lnseries::processor {
 namespace {
 
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
 // The vendor is AMD, and its family (with the extended family) is at least
 // `family`.
 bool amd_family_from(unsigned family)
@@ -37,7 +37,7 @@ bool has_avx2_fma()
 
 bool has_avx512()
 {
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     static const bool has = has_avx2_fma() && __builtin_cpu_supports("avx512f") &&
                             __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
     return has;
@@ -48,7 +48,7 @@ bool has_avx512()
 
 bool prefers_avx512()
 {
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     // Family 26 (0x1A): Zen 5, whose 512-bit units are full width.
     static const bool prefers = has_avx512() && amd_family_from(0x1A);
     return prefers;

@@ -106,7 +106,7 @@ inline constexpr bool kFastFma =
 bool has_avx2_fma();
 
 // The processor this runs on has AVX-512 F, DQ and VL, with the system's
-// support for their registers (x86-64 only; false elsewhere).
+// support for their registers (x86 only; false elsewhere).
 bool has_avx512();
 
 // The loops of eight terms in AVX-512 registers are faster here than those

@@ -12,10 +12,8 @@ namespace lnseries {
 
 std::span<const LoopForm* const> loop_forms()
 {
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     static constexpr auto kForms = loop_table(&fast::avx512::loops, &fast::avx2_fma::loops, &fast::simd128::loops);
-#elif defined(LNSERIES_X86)
-    static constexpr auto kForms = loop_table(&fast::avx2_fma::loops, &fast::simd128::loops);
 #else
     static constexpr auto kForms = loop_table(&fast::simd128::loops);
 #endif

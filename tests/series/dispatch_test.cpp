@@ -49,10 +49,10 @@ bool cpuid_avx2_fma()
 
 // AVX-512 F, DQ and VL in the processor (CPUID leaf 7: EBX bits 16, 17 and
 // 31), and their registers saved by the system (XCR0 bits 5 to 7, the
-// masks and the upper zmm registers): x86-64 only.
+// masks and the upper zmm registers): x86 only.
 bool cpuid_avx512()
 {
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
     if (!cpuid_avx2_fma()) return false;
     unsigned a, b, c, d;
     std::uint32_t xcr0, xcr0_high;
@@ -88,7 +88,7 @@ bool cpuid_amd_family_26_on()
 // The table's vector forms by name, and whether the processor runs each and
 // the dispatch may pick it, against CPUID: the AVX2 form exactly where the
 // processor has AVX2 and FMA, the AVX-512 one where it has AVX-512 F, DQ
-// and VL (x86-64), picked only on AMD's family 26 and later.
+// and VL (x86), picked only on AMD's family 26 and later.
 TEST(SeriesDispatchTest, TheVectorFormsRunWhereTheProcessorHasTheirInstructions)
 {
     const LoopForm* avx2_fma = find_loop_form("avx2_fma");
@@ -100,8 +100,8 @@ TEST(SeriesDispatchTest, TheVectorFormsRunWhereTheProcessorHasTheirInstructions)
     EXPECT_EQ(avx2_fma->why_not_here() == nullptr, processor::kBinary64Arithmetic && cpuid_avx2_fma());
     EXPECT_TRUE(avx2_fma->dispatch_may_pick());
     const LoopForm* avx512 = find_loop_form("avx512");
-#if !defined(LNSERIES_X86_64)
-    EXPECT_EQ(avx512, nullptr) << "the AVX-512 loops are built for x86-64 only";
+#if !defined(LNSERIES_X86)
+    EXPECT_EQ(avx512, nullptr) << "the AVX-512 loops are built for x86 only";
     return;
 #endif
     ASSERT_NE(avx512, nullptr);

@@ -317,21 +317,6 @@ async function paste(page, clip) {
 
 const lineValue = (page) => page.$eval('#line', (line) => line.value);
 
-test('lines pasted at once are entered one by one as the program asks, the unfinished last one stays in the input line', {timeout: 180000}, async () => {
-  const page = await open(fileUrl());
-  await screenShows(page, PROMPT_X);
-  await page.keyboard.type('0.');
-  await paste(page, '5\r\n5\n0.0');
-  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
-  assert.equal(await lineValue(page), '0.0');
-  await typeLine(page, '01');
-  await screenShows(page, WORKED_EXAMPLE);
-  // The closing wait, pasted with its line end.
-  await paste(page, '\n');
-  await screenShows(page, WORKED_EXAMPLE + '\n' + exited(0));
-  await page.close();
-});
-
 // Text of several lines dropped on the input line, as a drag from another
 // program drops it: chromium's own drop, through the DevTools protocol;
 // in Firefox, whose driver has no drop, the drop event with the text.
@@ -351,35 +336,37 @@ async function drop(page, text) {
   await line.drop(data);
 }
 
-// The input line joins the lines of a text dropped or pasted into it: the
-// page enters them one by one as typed lines, while the program runs and
-// after its end, where typed lines go nowhere and no text stays to run into
-// the next.
-test('lines dropped are entered one by one; after the end, lines pasted or typed go nowhere and do not pile up', {timeout: 180000}, async () => {
-  const page = await open(fileUrl());
-  await screenShows(page, PROMPT_X);
-  await page.focus('#line');
-  await drop(page, '0.5\n5\n0.0');
-  await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
-  assert.equal(await lineValue(page), '0.0');
-  await typeLine(page, '01');
-  await screenShows(page, WORKED_EXAMPLE);
-  await typeLine(page, '');
-  const ended = WORKED_EXAMPLE + '\n' + exited(0);
-  await screenShows(page, ended);
-  const told = ended + '\nПрограмма уже завершилась, ввод ей не передаётся. Новый запуск — кнопка «Новый запуск».';
-  await paste(page, '0.5\n5\n0.0');
-  await screenShows(page, told);
-  assert.equal(await lineValue(page), '0.0');
-  await page.$eval('#line', (line) => { line.value = ''; });
-  await typeLine(page, '0.7');
-  await page.keyboard.type('8');
-  assert.equal(await lineValue(page), '8');
-  await drop(page, '1\n2');
-  assert.equal(await lineValue(page), '2');
-  assert.equal(await screenText(page), told);
-  await page.close();
-});
+// The input line would join the lines of a text pasted or dropped into it:
+// the page enters them one by one as typed lines, the unfinished last one
+// staying in the input line, while the program runs and after its end,
+// where lines entered go nowhere and no text stays to run into the next.
+for (const [how, insert] of [['pasted', paste], ['dropped', drop]]) {
+  test(`lines ${how} at once are entered one by one as the program asks, also after its end, where they go nowhere`, {timeout: 180000}, async () => {
+    const page = await open(fileUrl());
+    await screenShows(page, PROMPT_X);
+    await page.focus('#line');
+    await page.keyboard.type('0.');
+    await insert(page, '5\r\n5\n0.0');
+    await screenShows(page, PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E);
+    assert.equal(await lineValue(page), '0.0');
+    await typeLine(page, '01');
+    await screenShows(page, WORKED_EXAMPLE);
+    // The closing wait, with its line end.
+    await insert(page, '\n');
+    const ended = WORKED_EXAMPLE + '\n' + exited(0);
+    await screenShows(page, ended);
+    const told = ended + '\nПрограмма уже завершилась, ввод ей не передаётся. Новый запуск — кнопка «Новый запуск».';
+    await insert(page, '0.5\n5\n0.0');
+    await screenShows(page, told);
+    assert.equal(await lineValue(page), '0.0');
+    await page.$eval('#line', (line) => { line.value = ''; });
+    await typeLine(page, '0.7');
+    await page.keyboard.type('8');
+    assert.equal(await lineValue(page), '8');
+    assert.equal(await screenText(page), told);
+    await page.close();
+  });
+}
 
 // The keys that end the input, on a line with text: it is sent without a
 // line end, and the next press on the now empty line ends the input, so

@@ -30,7 +30,7 @@ extern const LoopForm loops;
 }
 
 // Eight terms at a time in AVX-512 (vector/avx512_loops.cpp): built for
-// x86-64 only, run only where the processor has AVX-512 F, DQ and VL, and
+// x86 only, run only where the processor has AVX-512 F, DQ and VL, and
 // picked by the dispatch only where it is faster than AVX2 there.
 namespace avx512 {
 extern const LoopForm loops;

@@ -9,6 +9,7 @@
 
 #include <immintrin.h>
 
+#include <bit>
 #include <cstdint>
 
 #include "series/fast/power_step.h"
@@ -116,7 +117,8 @@ struct Avx512 {
     {
         const __m256i quads = _mm256_add_epi64(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1));
         const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
-        return static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs))));
+        using Lanes = std::uint64_t __attribute__((vector_size(16)));
+        return std::bit_cast<Lanes>(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)))[0];
     }
 };
 

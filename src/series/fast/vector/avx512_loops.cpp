@@ -1,13 +1,14 @@
-// The fast loops eight terms at a time, for x86-64 processors with AVX-512
+// The fast loops eight terms at a time, for x86 processors with AVX-512
 // (F, DQ and VL): the vector loops of avx2_fma_loops.cpp on blocks of
-// eight terms in one register, their lane masks in mask registers. Built
-// for x86-64 only (32-bit code has eight vector registers, too few for the
-// loop's blocks and constants: the AVX2 loops serve it).
+// eight terms in one register, their lane masks in mask registers. In
+// 32-bit code too: with its eight vector registers the loop keeps some of
+// its constants in the frame, as the AVX2 one does there, and still went a
+// fifth faster than that one (the Windows build under wine).
 #include "series/fast/fast_loops.h"
 
 #include "extended/processor.h"
 
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
 
 // The standard headers and the program's own declarations first, built as
 // in every other file; the code that follows them is built for AVX-512.

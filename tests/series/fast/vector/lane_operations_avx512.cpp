@@ -2,7 +2,7 @@
 // for AVX-512 as the loops of the target are.
 #include "extended/processor.h"
 
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
 
 LNSERIES_QUIET_AVX512_INTRINSICS
 #include <immintrin.h>

@@ -430,7 +430,7 @@ std::vector<const TargetUnderTest*> targets()
 #if defined(LNSERIES_X86)
         &kAvx2FmaTarget,
 #endif
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
         &kAvx512Target,
 #endif
         &kSimd128Target,

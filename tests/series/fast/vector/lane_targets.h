@@ -88,7 +88,7 @@ struct TargetUnderTest {
 // AVX2 and fused multiply-add (lane_operations_avx2_fma.cpp).
 extern const TargetUnderTest kAvx2FmaTarget;
 #endif
-#if defined(LNSERIES_X86_64)
+#if defined(LNSERIES_X86)
 // AVX-512 F, DQ and VL (lane_operations_avx512.cpp).
 extern const TargetUnderTest kAvx512Target;
 #endif
