@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -214,6 +215,11 @@ TEST(CommandLineHelpTest, PrintsTheUsageOnStandardOutput)
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(r.out.starts_with("Usage: lnseries [OPTION]... X N E\n")) << r.out;
         EXPECT_NE(r.out.find("\n  -f, --format=FORMAT "), std::string::npos) << r.out;
+        // An 80-column terminal shows each line whole.
+        std::size_t start = 0;
+        for (std::size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+            EXPECT_LE(end - start, 79u) << r.out.substr(start, end - start);
+        EXPECT_EQ(start, r.out.size()) << "the usage ends with a line end";
     }
 }
 

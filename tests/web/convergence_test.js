@@ -9,22 +9,12 @@
 //
 //   LNSERIES_PAGE=build/web/lnseries.html node tests/web/convergence_test.js
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {startHarness, downloadsOf} = require('../../tools/web/harness');
+const {harnessForTests, downloadsOf, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
 
 const MODULE = process.env.LNSERIES_MODULE || 'simd128';
-let harness;
-let browser;
-
-before(async () => {
-  harness = await startHarness(process.env.LNSERIES_PAGE);
-  ({browser} = harness);
-});
-
-after(async () => {
-  if (harness) await harness.close();
-});
+const harness = harnessForTests();
 
 async function open(width = 800) {
   const page = await harness.open(harness.fileUrl(MODULE === 'scalar' ? '?module=scalar' : ''), {width});
@@ -171,18 +161,11 @@ const shown = (page) => page.evaluate(() => {
   };
 });
 
-async function typeRun(page, x, n, e) {
-  for (const line of [x, n, e]) {
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-  }
-}
-
 test('samples come during a long run, in the walk and in the tolerance loops, and stop with the run',
   {timeout: 120000}, async () => {
     const page = await open(320);
-    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
-    await typeRun(page, '0.9999999999', '100000000', '5e-9');
+    await screenIncludes(page, PROMPT_X);
+    await typeLines(page, ['0.9999999999', '100000000', '5e-9']);
     // Updates seen before each line of the report: the walk's before s1's
     // line, s2's loop's before s2's, s3's loop's until the stop.
     const updates = {walk: new Set(), tolerance: new Set(), continued: new Set()};
@@ -232,7 +215,7 @@ const picture = (page) => page.evaluate(() => {
 });
 
 async function finishedRun(page, x, n, e) {
-  await typeRun(page, x, n, e);
+  await typeLines(page, [x, n, e]);
   await page.waitForFunction(() => /^Готово/.test(document.getElementById('convergence-progress').textContent),
     {timeout: 30000, polling: 20});
   return sumLines((await shown(page)).screen.replace(/\n/g, '\r\n'));
@@ -241,14 +224,14 @@ async function finishedRun(page, x, n, e) {
 test('the markers stand at the report\'s counts; x = 0 draws on the floor; the exports are SVG and PNG',
   {timeout: 120000}, async () => {
     const page = await open();
-    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+    await screenIncludes(page, PROMPT_X);
     const lines = await finishedRun(page, '-0.9', '300', '1e-6');
     const drawn = await picture(page);
     assert.deepEqual(drawn.marks.map((m) => [m.sum, m.count]), lines.map((l, j) => [j + 1, l.count]));
     for (const m of drawn.marks) assert.ok(Math.abs(m.x - m.expected) < 0.2, JSON.stringify(m));
 
     // The exports, downloaded as a user would save them.
-    const downloads = await downloadsOf(browser);
+    const downloads = await downloadsOf(harness.browser);
     const saved = (button, name) => downloads.saved(page, button, name);
     const svg = (await saved('#convergence-svg', 'lnseries_x-0.9_N300_E0.000001.svg')).toString('utf8');
     const parsed = await page.evaluate((text) => {
@@ -265,7 +248,7 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
     // x = 0: every sum is exact, the deviation zero: one unbroken path on
     // the floor, said in words.
     await page.click('#restart');
-    await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+    await screenIncludes(page, PROMPT_X);
     await finishedRun(page, '0', '7', '0.5');
     const zero = await picture(page);
     const points = Array.from(zero.deviation.matchAll(/([ML])([\d.]+) ([\d.]+)/g), (m) => [m[1], Number(m[3])]);
@@ -282,21 +265,17 @@ test('the markers stand at the report\'s counts; x = 0 draws on the floor; the e
 // has none.
 test('the progress line times the sums, not the typing; stopped at a prompt it gives no time', {timeout: 60000}, async () => {
   const page = await open();
-  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  await screenIncludes(page, PROMPT_X);
   const progress = () => page.$eval('#convergence-progress', (p) => p.textContent);
   await page.click('#stop');
   assert.equal(await progress(), 'Остановлено до начала вычислений.');
   await page.click('#restart');
-  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  await screenIncludes(page, PROMPT_X);
   await page.focus('#line');
-  for (const line of ['0.5', '5']) {
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-  }
+  await typeLines(page, ['0.5', '5']);
   // Waiting at the E prompt.
   await new Promise((resolve) => setTimeout(resolve, 2500));
-  await page.keyboard.type('0.001');
-  await page.keyboard.press('Enter');
+  await typeLines(page, ['0.001']);
   await page.waitForFunction(() => /^Готово/.test(document.getElementById('convergence-progress').textContent),
     {timeout: 30000, polling: 20});
   const done = await progress();

@@ -9,19 +9,18 @@
 //   LNSERIES_PAGE=build/web/lnseries.html \
 //   LNSERIES_ACCEPTANCE_FILE=tests/data/acceptance.jsonl node tests/web/page_test.js
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const {startHarness, browserKind} = require('../../tools/web/harness');
+const {harnessForTests, browserKind, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
 
 // What only chromium's DevTools protocol does (its metrics, JavaScript
 // turned off for a tab) is not asked of Firefox.
 const CHROMIUM_ONLY = browserKind === 'chromium' ? {} : {skip: 'chromium only'};
 
 const PAGE_NAME = 'lnseries.html';
-const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
 const PROMPT_N = 'Введите N>0: ';
 const PROMPT_E = 'Введите E в интервале от (0, 1): ';
 const STOPPED = 'Программа прервана (Ctrl+C).';
@@ -36,25 +35,13 @@ const WORKED_EXAMPLE = PROMPT_X + '0.5\n' + PROMPT_N + '5\n' + PROMPT_E + '0.001
 
 // The browser, with the page copied alone into an empty folder, and what
 // every page asked for and logged.
-let harness;
-let browser;
-let folder;
-let seen;
+const harness = harnessForTests();
 
 // The acceptance cases: each character of a string stands for one byte.
 const bytes = (text) => Array.from(text, (c) => c.charCodeAt(0));
 const text = (values) => String.fromCharCode(...values);
 const cases = fs.readFileSync(process.env.LNSERIES_ACCEPTANCE_FILE, 'utf8')
   .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
-
-before(async () => {
-  harness = await startHarness(process.env.LNSERIES_PAGE);
-  ({browser, folder, seen} = harness);
-});
-
-after(async () => {
-  if (harness) await harness.close();
-});
 
 const open = (url) => harness.open(url);
 const fileUrl = () => harness.fileUrl();
@@ -94,16 +81,8 @@ async function screenShows(page, expected, timeout = 20000) {
   }
 }
 
-async function screenIncludes(page, part, timeout = 20000) {
-  await page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t),
-    {timeout, polling: 20}, part);
-}
-
 // A line typed where the keyboard's focus is, then Enter.
-async function typeLine(page, line) {
-  await page.keyboard.type(line);
-  await page.keyboard.press('Enter');
-}
+const typeLine = (page, line) => typeLines(page, [line]);
 
 async function pressWithControl(page, code, options) {
   await page.keyboard.down('Control');
@@ -179,7 +158,7 @@ test('the same through the scalar module, which the page\'s address can ask for'
   () => acceptanceRuns(fileUrl() + '?module=scalar', 'scalar', 'скалярном модуле'));
 
 test('an engine that does not validate the SIMD128 module gets the scalar one', {timeout: 180000}, async () => {
-  const page = await browser.newPage();
+  const page = await harness.browser.newPage();
   const refused = [];
   await page.exposeFunction('lnseriesRefused', (size) => refused.push(size));
   // As an engine without SIMD128: every module with a SIMD128 instruction
@@ -202,7 +181,7 @@ test('an engine that does not validate the SIMD128 module gets the scalar one', 
 });
 
 test('the page alone, served by a web server, runs the program', {timeout: 180000}, async () => {
-  const page = fs.readFileSync(path.join(folder, PAGE_NAME));
+  const page = fs.readFileSync(path.join(harness.folder, PAGE_NAME));
   const server = http.createServer((request, response) => {
     response.writeHead(request.url === '/' + PAGE_NAME ? 200 : 404, {'Content-Type': 'text/html'});
     response.end(request.url === '/' + PAGE_NAME ? page : '');
@@ -220,7 +199,7 @@ test('the page alone, served by a web server, runs the program', {timeout: 18000
   } finally {
     server.close();
   }
-  const elsewhere = seen.requests.filter((url) => url.startsWith('http:') && !url.endsWith('/' + PAGE_NAME));
+  const elsewhere = harness.seen.requests.filter((url) => url.startsWith('http:') && !url.endsWith('/' + PAGE_NAME));
   assert.deepEqual(elsewhere, []);
 });
 
@@ -515,7 +494,7 @@ test('a line costs as much on a full screen as on a fresh one', {timeout: 600000
 // A web server of the page that sends it with the policy its address asks
 // for (none for ''): url(policy), close().
 async function policyServer() {
-  const page = fs.readFileSync(path.join(folder, PAGE_NAME));
+  const page = fs.readFileSync(path.join(harness.folder, PAGE_NAME));
   const server = http.createServer((request, response) => {
     const policy = new URL(request.url, 'http://host').searchParams.get('policy');
     response.writeHead(200, Object.assign({'Content-Type': 'text/html'},
@@ -551,7 +530,7 @@ test('under a hostile host policy the page runs or says why it cannot', {timeout
   try {
     for (const c of cases) {
       await t.test(c.policy || 'JavaScript off', {skip: c.skip}, async () => {
-        const tab = await browser.newPage();
+        const tab = await harness.browser.newPage();
         try {
           if (c.javaScript === false) await tab.setJavaScriptEnabled(false);
           await tab.goto(server.url(c.policy || ''));
@@ -597,12 +576,12 @@ test('the exports say when the host may refuse or refuses them', {timeout: 18000
     for (const c of cases) {
       await t.test(`${c.policy || 'no policy'}, ${c.button}`, async () => {
         // Not watched: a refused image is logged as an error.
-        const tab = await browser.newPage();
+        const tab = await harness.browser.newPage();
         try {
           await tab.goto(server.url(c.policy));
           await screenShows(tab, PROMPT_X);
           await tab.focus('#line');
-          for (const line of ['0.5', '5', '0.001']) await typeLine(tab, line);
+          await typeLines(tab, ['0.5', '5', '0.001']);
           await screenIncludes(tab, 'С учетом Е/10:');
           await tab.waitForFunction(() => !document.getElementById('convergence-svg').disabled);
           await tab.click(c.button);
@@ -622,7 +601,7 @@ test('the exports say when the host may refuse or refuses them', {timeout: 18000
 // Its script by its hash and the module's compilation, nothing else: the
 // worker's script and the picture's PNG come from blobs of the page's own.
 test('the page allows its own script by its hash, no inline script beside it, and blobs only as workers and images', () => {
-  const html = fs.readFileSync(path.join(folder, PAGE_NAME), 'utf8');
+  const html = fs.readFileSync(path.join(harness.folder, PAGE_NAME), 'utf8');
   const policy = /<meta http-equiv="Content-Security-Policy"\s+content="([^"]*)"/.exec(html)[1];
   const directives = new Map(policy.split(';').map((d) => d.trim().split(/\s+/)).map(([name, ...sources]) => [name, sources]));
   const scripts = [...html.matchAll(/<script( [^>]*)?>([^]*?)<\/script>/g)].filter((m) => m[1] === undefined);
@@ -636,12 +615,12 @@ test('the page allows its own script by its hash, no inline script beside it, an
 
 // Last: what every page before asked for.
 test('no request leaves the machine, and the pages log no error', () => {
-  const network = seen.requests.filter((url) => !/^(file|blob|data):/.test(url) &&
+  const network = harness.seen.requests.filter((url) => !/^(file|blob|data):/.test(url) &&
     !/^http:\/\/127\.0\.0\.1:\d+\/lnseries\.html$/.test(url));
   assert.deepEqual(network, []);
-  assert.ok(seen.requests.length > 0);
+  assert.ok(harness.seen.requests.length > 0);
   // Firefox asks a web server for its favicon.ico by itself, and says that
   // the page's policy (img-src) refuses it; the page asks for nothing.
   const ownIcon = (problem) => browserKind === 'firefox' && /\/favicon\.ico\b.*img-src/.test(problem);
-  assert.deepEqual(seen.problems.filter((problem) => !ownIcon(problem)), []);
+  assert.deepEqual(harness.seen.problems.filter((problem) => !ownIcon(problem)), []);
 });

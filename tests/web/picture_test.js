@@ -10,42 +10,31 @@
 //
 //   LNSERIES_PAGE=build/web/lnseries.html node tests/web/picture_test.js
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {startHarness, downloadsOf} = require('../../tools/web/harness');
+const {harnessForTests, downloadsOf, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
 
-let harness;
-
-before(async () => {
-  harness = await startHarness(process.env.LNSERIES_PAGE);
-});
-
-after(async () => {
-  if (harness) await harness.close();
-});
+const harness = harnessForTests();
 
 const progress = () => document.getElementById('convergence-progress').textContent;
 
 async function open(width, height = 900) {
   const page = await harness.open(harness.fileUrl(), {width, height});
-  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  await screenIncludes(page, PROMPT_X);
   return page;
 }
 
 // Types a run at the page's input line; waits for its end (the progress
 // line's "Готово", or the program's exit where it fails).
 async function typeRun(page, x, n, e) {
-  for (const line of [x, n, e]) {
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-  }
+  await typeLines(page, [x, n, e]);
   await page.waitForFunction(() => /^Готово|^Программа (завершилась|остановлена)/.test(document.getElementById('convergence-progress').textContent),
     {timeout: 60000, polling: 20});
 }
 
 async function newRun(page) {
   await page.click('#restart');
-  await page.waitForFunction(() => document.getElementById('screen').textContent.includes('Введите'));
+  await screenIncludes(page, PROMPT_X);
   await page.focus('#line');
 }
 
@@ -165,10 +154,7 @@ test('the page, the exports and their names carry x, N, E and the run\'s end; th
 
     // Stopped: said in the title and the names.
     await newRun(page);
-    for (const line of ['0.9999999999', '100000000', '5e-9']) {
-      await page.keyboard.type(line);
-      await page.keyboard.press('Enter');
-    }
+    await typeLines(page, ['0.9999999999', '100000000', '5e-9']);
     await page.waitForFunction(() => document.querySelectorAll('#convergence-table tbody tr').length > 120);
     await page.click('#stop');
     assert.equal(await page.$eval('#convergence-run', (e) => e.textContent),

@@ -7,27 +7,13 @@
 //
 //   LNSERIES_PAGE=build/web/lnseries.html node tests/web/screen_reader_test.js
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {startHarness} = require('../../tools/web/harness');
+const {harnessForTests, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
 
-const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
 // The least time between two announcements of a running run's progress.
 const ANNOUNCED_AT_MOST_EVERY_MS = 3000;
-let harness;
-
-before(async () => {
-  harness = await startHarness(process.env.LNSERIES_PAGE);
-});
-
-after(async () => {
-  if (harness) await harness.close();
-});
-
-async function waitForScreen(page, part, timeout = 30000) {
-  await page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t),
-    {timeout, polling: 20}, part);
-}
+const harness = harnessForTests();
 
 // The accessibility tree's nodes, `live` (the politeness of the live region
 // a node roots), the nearest live region root above a node, and
@@ -56,7 +42,7 @@ async function accessibilityTree(page) {
 
 test('the live regions are the console\'s log, the exports\' note and one status, which tells the progress at most every few seconds and the end', {timeout: 180000}, async () => {
   const page = await harness.open(harness.fileUrl());
-  await waitForScreen(page, PROMPT_X);
+  await screenIncludes(page, PROMPT_X);
   const tree = await accessibilityTree(page);
   const roots = tree.nodes.filter((n) => tree.live(n) && tree.live(n) !== 'off' && !n.ignored);
   const regions = await Promise.all(roots.map(async (n) => [await tree.onDom(n, function () { return this.id; }),
@@ -75,10 +61,7 @@ test('the live regions are the console\'s log, the exports\' note and one status
   });
   await page.focus('#line');
   const started = await page.evaluate(() => performance.now());
-  for (const line of ['0.9999999999', '2147483647', '0.5']) {
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-  }
+  await typeLines(page, ['0.9999999999', '2147483647', '0.5']);
   await page.waitForFunction(() => /^Готово/.test(document.getElementById('convergence-progress').textContent),
     {timeout: 120000, polling: 50});
   const {announcements, ended} = await page.evaluate(() => ({announcements: window.announcements, ended: performance.now()}));
@@ -95,7 +78,7 @@ test('the live regions are the console\'s log, the exports\' note and one status
 
 test('the log\'s sealed blocks are out of its live region, its lines since in it', {timeout: 180000}, async () => {
   const page = await harness.open(harness.fileUrl());
-  await waitForScreen(page, PROMPT_X);
+  await screenIncludes(page, PROMPT_X);
   // 520 x out of range, each a line with its prompt, the prompt asked
   // again: five blocks of 100 lines sealed.
   await page.evaluate(() => {

@@ -6,23 +6,14 @@
 //
 //   LNSERIES_PAGE=build/web/lnseries.html node tests/web/stop_test.js
 'use strict';
-const {test, before, after} = require('node:test');
+const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {startHarness} = require('../../tools/web/harness');
+const {harnessForTests, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
 
-const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
 const WATCHED_MS = 2000;
 // What a stopped run may take beyond an idle page in those 2 s.
 const ALLOWED_MS = 100;
-let harness;
-
-before(async () => {
-  harness = await startHarness(process.env.LNSERIES_PAGE);
-});
-
-after(async () => {
-  if (harness) await harness.close();
-});
+const harness = harnessForTests();
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -30,18 +21,6 @@ async function processorOver(ms) {
   const start = harness.processorMs();
   await pause(ms);
   return harness.processorMs() - start;
-}
-
-async function waitForScreen(page, part, timeout = 30000) {
-  await page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t),
-    {timeout, polling: 20}, part);
-}
-
-async function typeLines(page, lines) {
-  for (const line of lines) {
-    await page.keyboard.type(line);
-    await page.keyboard.press('Enter');
-  }
 }
 
 const stops = {
@@ -66,7 +45,7 @@ for (const module of ['simd128', 'scalar']) {
   test(`a stopped run takes no processor time, ${module} module`, {timeout: 300000}, async (t) => {
     const page = await harness.open(harness.fileUrl(module === 'scalar' ? '?module=scalar' : ''));
     assert.equal(await page.evaluate(() => window.lnseries.module), module);
-    await waitForScreen(page, PROMPT_X);
+    await screenIncludes(page, PROMPT_X);
     // The page's own start (the warm-up run) is over.
     await pause(1000);
     const idle = {prompt: await processorOver(WATCHED_MS)};
@@ -76,10 +55,10 @@ for (const module of ['simd128', 'scalar']) {
       for (const [name, {stop, idle: kind}] of Object.entries(stops)) {
         await t.test(`${name} ${run.what}`, async () => {
           await page.click('#restart');
-          await waitForScreen(page, PROMPT_X);
+          await screenIncludes(page, PROMPT_X);
           await page.focus('#line');
           await typeLines(page, run.lines);
-          await waitForScreen(page, run.shown);
+          await screenIncludes(page, run.shown);
           const running = await processorOver(1000);
           await stop(page);
           const stopped = await processorOver(WATCHED_MS);

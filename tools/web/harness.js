@@ -158,4 +158,36 @@ async function downloadsOf(browser) {
   return {saved, remove: () => fs.rmSync(folder, {recursive: true, force: true})};
 }
 
-module.exports = {startHarness, downloadsOf, browserKind: BROWSER};
+// For a file of node:test tests: the harness of the page at pagePath,
+// started before the file's first test and closed after its last. Its
+// fields are there once the tests run.
+function harnessForTests(pagePath = process.env.LNSERIES_PAGE) {
+  const {before, after} = require('node:test');
+  const harness = {};
+  before(async () => {
+    Object.assign(harness, await startHarness(pagePath));
+  });
+  after(async () => {
+    if (harness.close) await harness.close();
+  });
+  return harness;
+}
+
+// The program's first prompt, which a fresh run shows first.
+const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
+
+// Waits until the page's screen shows `part` somewhere.
+async function screenIncludes(page, part, timeout = 30000) {
+  await page.waitForFunction((t) => document.getElementById('screen').textContent.includes(t),
+    {timeout, polling: 20}, part);
+}
+
+// Each line typed where the keyboard's focus is, then Enter.
+async function typeLines(page, lines) {
+  for (const line of lines) {
+    await page.keyboard.type(line);
+    await page.keyboard.press('Enter');
+  }
+}
+
+module.exports = {startHarness, downloadsOf, browserKind: BROWSER, harnessForTests, PROMPT_X, screenIncludes, typeLines};
