@@ -303,8 +303,8 @@ TEST_P(SeriesDifferentialTest, WalkEndsAtATermEqualToTheTolerance)
 }
 
 // E at a term that is t units in the last place of the sum before it, t
-// between 2^-10 and 2^-9 above a half-integer, and E just below and above
-// it. Rounded to 512ths, t is the first value above a tie, where the walk's
+// between 2^-11 and 2^-10 above a half-integer, and E just below and above
+// it. Rounded to 1024ths, t is the first value above a tie, where the walk's
 // fixed-point test of a block, which takes the terms of the sum's sign from
 // a whole number of units on, must not start: the term need not be above E.
 // For x < 0 every term has the sum's sign, so such a term also comes last in
@@ -314,20 +314,20 @@ TEST_P(SeriesDifferentialTest, WalkEndsAtATermJustAboveAHalfUnitOfTheSum)
     for (const double x : {-0.999, -0.9999}) {
         int found = 0;
         double a = -1.0, s1 = 0.0;
-        for (std::int32_t i = 1; i < 100'000 && found < 16; ++i) {
+        for (std::int32_t i = 1; i < 100'000 && found < 12; ++i) {
             a = step::next_power(a, x);
             const double d = std::fabs(a / i);
             const double unit = std::nextafter(std::fabs(s1), std::numeric_limits<double>::infinity()) - std::fabs(s1);
             const double t = d / unit; // exact
             const double above = t - std::floor(t) - 0.5;
-            if (t > 1 && t < 0x1p40 && above > 0x1p-10 && above < 0x1p-9) {
+            if (t > 1 && t < 0x1p39 && above > 0x1p-11 && above < 0x1p-10) {
                 ++found;
                 for (const double e : {std::nextafter(d, 0.0), d, std::nextafter(d, 1.0)})
                     expect_same_sums(x, 2 * i, e);
             }
             s1 = step::add_term(step::term(a, i), s1);
         }
-        EXPECT_EQ(found, 16) << x;
+        EXPECT_EQ(found, 12) << x;
     }
 }
 
@@ -535,15 +535,15 @@ TEST_P(SeriesDifferentialTest, SmallTermsCarryingTheSumAcrossAnEdgeOfItsBinade)
 
 // Terms of every size the running sum reads off the binary64 quotient, at
 // and about the half-integers of the sum's units where the shortcuts give
-// way to the next form: the fixed-point form (up to 2^41 units, 2^-10 kept
+// way to the next form: the fixed-point form (up to 2^40 units, 2^-11 kept
 // from a tie), the large-term test (up to 2^51 units, 2^-11 kept from a
 // tie) and the extended step. Each size is taken on both sides of the
 // limits, with both signs of sum and term and with k small and large; the
 // small sums make m * k (m units, term k) too wide for binary64.
 TEST_P(SeriesDifferentialTest, TermsAboutTheTiesOfTheSumsUnits)
 {
-    const double sizes[] = {3,      0x1p20,    0x1p38, 0x1.fffp40, 0x1p41, 0x1.001p41,
-                            0x1p43, 0x1.001p43, 0x1p44, 0x1p47,     0x1.fffp50};
+    const double sizes[] = {3,      0x1p20,     0x1p38, 0x1.fffp39, 0x1p40, 0x1.001p40,
+                            0x1p41, 0x1.001p41, 0x1p43, 0x1.001p43, 0x1p44, 0x1p47, 0x1.fffp50};
     const double offsets[] = {0, 0x1p-13, 0x1p-12, 0x1p-11, 0x1.8p-11, 0x1p-10, 0x1p-9, 0x1p-8, 0x1.2p-8, 0x1p-7, 0.25};
     for (const double sum : {0.625, -0.625, 0x1.8p-30, -0x1.8p-30}) {
         const double u = std::nextafter(std::fabs(sum), 1.0) - std::fabs(sum);
@@ -580,9 +580,9 @@ TEST_P(SeriesDifferentialTest, SumSettlingOnAPowerOfTwo)
     }
 }
 
-// Tolerances about 2^40 and 2^41 units in the last place of the sum, where
+// Tolerances about 2^39 and 2^40 units in the last place of the sum, where
 // the lanes' ranges stop taking any term of the fixed-point form (below
-// 2^41 units, above E): E at those multiples of the unit of the sum after a
+// 2^40 units, above E): E at those multiples of the unit of the sum after a
 // few terms, and a few units of E's last place on each side.
 TEST_P(SeriesDifferentialTest, TolerancesAboutTheLimitOfTheLanesRanges)
 {
@@ -592,7 +592,7 @@ TEST_P(SeriesDifferentialTest, TolerancesAboutTheLimitOfTheLanesRanges)
             a = step::next_power(a, x);
             sum = step::add_term(step::term(a, k), sum);
             const double unit = std::nextafter(std::fabs(sum), HUGE_VAL) - std::fabs(sum);
-            for (const double limit : {0x1p40, 0x1p41}) {
+            for (const double limit : {0x1p39, 0x1p40}) {
                 double e = limit * unit;
                 for (int j = 0; j < 4; ++j) e = std::nextafter(e, 0.0);
                 for (int j = 0; j < 8; ++j, e = std::nextafter(e, 1.0))

@@ -3,8 +3,8 @@
 // While the sum s stays inside one binade [2^b, 2^(b+1)) (in magnitude), the
 // program's sum round53(round64(q + s)) moves s by a whole number m of its
 // units in the last place u = 2^(b-52), and m can be read off the binary64
-// quotient d, counted in units u: for |d| < 2^41 u the extended term q is
-// within about u * 2^-12 of d, and the 64-bit rounding of q + s (grid
+// quotient d, counted in units u: for |d| < 2^40 u the extended term q is
+// within about u * 2^-13 of d, and the 64-bit rounding of q + s (grid
 // u * 2^-11) moves it by at most u * 2^-12, so unless d / u is close to a
 // half-integer both roundings end on s + m * u, m the integer nearest to
 // d / u. Inside the binade, adding m units to s is adding m to its bits.
@@ -44,15 +44,15 @@ public:
     LNSERIES_WASM_ALWAYS_INLINE bool add(double d, double a, std::int32_t k, double divisor)
     {
         // t = d / u, signed towards the magnitude of the sum (exact: a
-        // scaling by a power of two), rounded to a multiple of 2^-9 by the
-        // addition of 1.5 * 2^43 and read as a fixed-point integer. Outside
-        // |t| < 2^42 the bits are far from those of the shift, and the
+        // scaling by a power of two), rounded to a multiple of 2^-10 by the
+        // addition of 1.5 * 2^42 and read as a fixed-point integer. Outside
+        // |t| < 2^41 the bits are far from those of the shift, and the
         // difference, taken modulo 2^64, is far outside the limit below.
         const double shifted = d * inverse_ulp_ + kFixedShift;
-        // What is read is t + 1/2 in 512ths: its floor is m, the integer
-        // nearest to t. Taken are |t| < 2^41 and a fraction of t + 1/2 other
-        // than 0 (t not within 2^-10 of a half-integer): then t is within
-        // 1/2 - 2^-10 of m, closer than the 1/2 - 2^-12 - 2^-12 (a little
+        // What is read is t + 1/2 in 1024ths: its floor is m, the integer
+        // nearest to t. Taken are |t| < 2^40 and a fraction of t + 1/2 other
+        // than 0 (t not within 2^-11 of a half-integer): then t is within
+        // 1/2 - 2^-11 of m, closer than the 1/2 - 2^-12 - 2^-13 (a little
         // less) that the roundings allow.
         const auto fixed = static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(shifted) - kFixedShiftBits);
         const bool small = static_cast<std::uint64_t>(fixed) + kFixedLimit < 2 * kFixedLimit;
@@ -92,24 +92,26 @@ public:
     // Adding and subtracting 1.5 * 2^52 rounds |high| < 2^51 to an integer.
     static constexpr double kRoundingShift = 0x1.8p52;
 
-    // |d| < 2^41 u keeps the error of d against the extended term within
+    // |d| < 2^40 u keeps the error of d against the extended term within
     // (2^-53 + 2^-64) |d| (plus 2^-1075 for a subnormal d, below 2^-124 u
-    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-12 and a little
+    // given u >= 2^-951, a sum of at least 2^-899): u * 2^-13 and a little
     // more, which with the 2^-12 of the sum's rounding stays below the
-    // 2^-10 kept from a tie. A coarser fraction would allow larger terms
-    // (2^(50 - bits) u for 7 or 8 bits) but sends more of those near a tie,
-    // at random, to add_large, which measured slower for x near 1. In 512ths
-    // of u.
-    static constexpr int kFractionBits = 9;
+    // 2^-11 kept from a tie. Each bit of fraction halves the terms that fall
+    // near a tie, at random, and leave the blocks' test (half as many, for
+    // x near 1, in 1024ths as in 512ths, which measured faster), and halves
+    // the largest term taken (2^(50 - bits) u); the terms above it go to
+    // add_large, and are few but for the first thousands of a sum. In
+    // 1024ths of u.
+    static constexpr int kFractionBits = 10;
     static constexpr std::int64_t kFractionMask = (1 << kFractionBits) - 1;
     static constexpr std::uint64_t kFixedLimit = std::uint64_t{1} << 50;
-    // 1.5 * 2^43 and the numbers near it are spaced 2^-9 apart; the bits
-    // taken off add 1/2 (256 512ths) to what is read.
+    // 1.5 * 2^42 and the numbers near it are spaced 2^-10 apart; the bits
+    // taken off add 1/2 (512 1024ths) to what is read.
     static constexpr double kFixedShift = 0x1.8p52 / (1 << kFractionBits);
     static constexpr std::uint64_t kFixedShiftBits =
         std::bit_cast<std::uint64_t>(kFixedShift) - (std::uint64_t{1} << (kFractionBits - 1));
     // The shift's binade has a spacing of 2^-kFractionBits, and the terms
-    // of the fixed-point range (below kFixedLimit 512ths) stay inside it.
+    // of the fixed-point range (below kFixedLimit 1024ths) stay inside it.
     static_assert(kFixedShift >= 0x1p52 / (1 << kFractionBits) && kFixedShift < 0x1p53 / (1 << kFractionBits));
     static_assert(static_cast<double>(kFixedLimit) <= kFixedShift * (1 << kFractionBits) - 0x1p52);
     // Adding kRoundingShift to |high| < kLargestHigh lands in [2^52, 2^53),

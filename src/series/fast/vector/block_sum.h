@@ -12,10 +12,10 @@
 // (rounded to nearest, the same way for both signs: |m_j| <= |m_0|), and the
 // offset has that much room on both sides; bound stays for the blocks of add
 // after it. The step of a term add takes is the integer m_j nearest to t'_j,
-// t_j rounded to 512ths, which is no half-integer there; and none is larger
+// t_j rounded to 1024ths, which is no half-integer there; and none is larger
 // in magnitude than the m_r of add_large for an earlier term r:
 // |m_j| > |m_r| would give |t_r| <= |m_r| + 1/2 <= |m_j| - 1/2 <=
-// |t'_j| - 2^-9 <= |t_j| - 2^-10, against |t_j| <= |t_r|. So a block of add,
+// |t'_j| - 2^-10 <= |t_j| - 2^-11, against |t_j| <= |t_r|. So a block of add,
 // after add_large took the bound, stays in the binade after each of its terms
 // while offset - bound >= 0 and offset + bound < span:
 // offset - bound < span - 2 bound (width), read as unsigned, tests both. A
@@ -115,9 +115,9 @@ public:
     // rounding of scaled_plus rounds as add's product and sum do and gives
     // its bits of `shifted`. Less the bits of the shift and plus 2^50
     // (modulo 2^64), that is add's fixed + 2^50, here `biased`: add's
-    // `small` is biased < 2^51, its `clear` the low 9 bits of biased not all
-    // zero (2^50 is a multiple of 2^9: the low bits of the shift's bits tell
-    // a tie), and its m is (biased >> 9) - 2^41.
+    // `small` is biased < 2^51, its `clear` the low 10 bits of biased not all
+    // zero (2^50 is a multiple of 2^10: the low bits of the shift's bits tell
+    // a tie), and its m is (biased >> 10) - 2^40.
     template <bool kOnlyChanging>
     bool add(const Block<Target>& b, bool allowed, const BlockTolerance& e)
     {
@@ -134,7 +134,7 @@ public:
     // The lane test of add alone: true when each term of b is in its lane's
     // range and none near a tie (and, where the loop takes terms that leave
     // the sum unchanged, above the tolerance: the last, the smallest,
-    // decides), whole then the terms' whole 512ths, less their lanes' lowest
+    // decides), whole then the terms' whole 1024ths, less their lanes' lowest
     // values.
     template <bool kOnlyChanging>
     bool accepts(const Block<Target>& b, const BlockTolerance& e, Bits& whole) const
@@ -146,7 +146,7 @@ public:
         whole = Target::and_bits(placed, Target::splat_bits(~std::uint64_t{RunningSum::kFractionMask}));
         // A tie is a biased with no fraction (see add). The lowest values
         // are whole numbers of steps (LaneRanges), so placed has the fraction
-        // of biased, and a tie is a placed equal to its whole 512ths. A lane
+        // of biased, and a tie is a placed equal to its whole 1024ths. A lane
         // that takes nothing is refused by its width, whatever its fraction.
         const Mask tie = Target::equal_bits(placed, whole);
         Mask refused = Target::either(outside, tie);
@@ -178,7 +178,7 @@ public:
         return blocks;
     }
 
-    // The whole 512ths of blocks the lane test took, added up lane by lane:
+    // The whole 1024ths of blocks the lane test took, added up lane by lane:
     // the blocks then go into the sum all at once, by add_gathered.
     void gather(Bits whole) { gathered_ = Target::add_bits(gathered_, whole); }
 
@@ -242,13 +242,13 @@ private:
                             Target::less(from_half, bound));
     }
 
-    // Claim (steps_of): in: whole, the sum lane by lane of the whole 512ths
+    // Claim (steps_of): in: whole, the sum lane by lane of the whole 1024ths
     // of blocks blocks (at most kMaxGatheredBlocks). out: the steps of those
-    // blocks, exactly. Why: each lane's whole 512ths are its accepted value
+    // blocks, exactly. Why: each lane's whole 1024ths are its accepted value
     // less its lowest, below 2^51 (kLaneSpan), plus 2^63; the 2^63 of the
     // block's lanes cancel modulo 2^64 (kBlockSize even), and with the lowest
     // values (below 2^51 a lane) a block comes to less than kBlockSize *
-    // 2^52, a whole number of 512ths. The sum of at most kMaxGatheredBlocks
+    // 2^52, a whole number of 1024ths. The sum of at most kMaxGatheredBlocks
     // of them is thus below 2^64 (asserted below), exact, and so is its
     // shift.
     std::uint64_t steps_of(Bits whole, std::uint32_t blocks) const

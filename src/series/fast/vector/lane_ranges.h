@@ -16,16 +16,19 @@
 namespace lnseries::fast::vector {
 namespace {
 
-// Claim (lane ranges): in 512ths, fixed = biased - 2^50 = 512 t' + 256 for
-// the term t' = t rounded to 512ths (|t - t'| <= 2^-10). With L = e / u, a
+// Claim (lane ranges): in 1024ths, fixed = biased - 2^50 = 1024 t' + 512 for
+// the term t' = t rounded to 1024ths (|t - t'| <= 2^-11). With L = e / u, a
 // lane whose term has the sum's sign (t > 0) is taken from
-// fixed >= floor(512 L) + kAboveTolerance (258), which gives
-// t >= (fixed - 256.5) / 512 > L, and from fixed >= 512 (m >= 1), up to
-// 2^50 - 1 (|t| < 2^41); a lane of the other sign from
-// fixed <= kBelowTolerance - ceil(512 L) (254: t < -L) and fixed <= -1
+// fixed >= floor(1024 L) + kAboveTolerance (514), which gives
+// t >= (fixed - 512.5) / 1024 > L, and from fixed >= 1024 (m >= 1), up to
+// 2^50 - 1 (|t| < 2^40); a lane of the other sign from
+// fixed <= kBelowTolerance - ceil(1024 L) (510: t < -L) and fixed <= -1
 // (m <= -1), down to -2^50. Each lowest value is rounded up to a whole number
 // of steps (fewer terms taken, the same ones added), so that less it the
-// steps keep whole 512ths and a tie no fraction (see BlockSum::accepts).
+// steps keep whole 1024ths and a tie no fraction (see BlockSum::accepts).
+// For L below kLargestTolerance (2^39) that lowest value stays below 2^50,
+// inside the range; from there on no lane takes anything (the few terms of
+// the fixed-point form above L go to add_large).
 // Which sign a lane's term has follows from x and the lane's place (the
 // powers of x > 0 alternate, positive at odd indices; those of x < 0 are all
 // negative) and the sum's sign; a lane whose term turns out otherwise is
@@ -42,11 +45,15 @@ template <int Lanes>
 struct LaneRanges {
     // The steps of a lane whose value is its lowest: fixed = -2^50.
     static constexpr std::uint64_t kZeroSteps = RunningSum::kFixedLimit >> RunningSum::kFractionBits;
-    // A lane towards the sum takes fixed >= floor(512 L) + kAboveTolerance,
-    // one away from it fixed <= kBelowTolerance - ceil(512 L): then t > L,
+    // The fixed-point values of one unit of the sum.
+    static constexpr std::int64_t kUnit = std::int64_t{1} << RunningSum::kFractionBits;
+    // A lane towards the sum takes fixed >= floor(1024 L) + kAboveTolerance,
+    // one away from it fixed <= kBelowTolerance - ceil(1024 L): then t > L,
     // or t < -L (Claim lane ranges; tools/check-fast-loop-bounds checks both).
-    static constexpr std::int64_t kAboveTolerance = 258;
-    static constexpr std::int64_t kBelowTolerance = 254;
+    static constexpr std::int64_t kAboveTolerance = 514;
+    static constexpr std::int64_t kBelowTolerance = 510;
+    // The tolerance L, in units, from which the lanes take nothing.
+    static constexpr double kLargestTolerance = 0x1p39;
 
     // inverse_ulp: the sum's 1/u, signed (0 outside a binade); first: the
     // index of the first lane of each block; kOnlyChanging: the loop takes
@@ -56,10 +63,10 @@ struct LaneRanges {
     {
         constexpr std::int64_t kHalfRange = RunningSum::kFixedLimit;
         const double scaled = std::fmax(e, 0.0) * std::fabs(inverse_ulp);
-        const bool empty = inverse_ulp == 0.0 || !(scaled < 0x1p40);
+        const bool empty = inverse_ulp == 0.0 || !(scaled < kLargestTolerance);
         const bool whole_range = !empty && !kOnlyChanging && scaled < 0.5;
-        const auto l = static_cast<std::int64_t>(std::floor(512 * scaled));
-        const auto l_up = static_cast<std::int64_t>(std::ceil(512 * scaled));
+        const auto l = static_cast<std::int64_t>(std::floor(kUnit * scaled));
+        const auto l_up = static_cast<std::int64_t>(std::ceil(kUnit * scaled));
         ranges_test_e = !whole_range;
         for (int j = 0; j < Lanes; ++j) {
             if (empty) {
@@ -75,8 +82,8 @@ struct LaneRanges {
                 low = -kHalfRange;
                 high = kHalfRange - 1;
             } else if (towards_sum) {
-                const std::int64_t least = std::max<std::int64_t>(512, l + kAboveTolerance);
-                low = (least + 511) / 512 * 512;
+                const std::int64_t least = std::max<std::int64_t>(kUnit, l + kAboveTolerance);
+                low = (least + kUnit - 1) / kUnit * kUnit;
                 high = kHalfRange - 1;
             } else {
                 low = -kHalfRange;

@@ -1,8 +1,8 @@
 // Every lane operation of every target against the scalar operation it
 // stands for (lane_operations.h), bit for bit, on a table of edge inputs:
 // zeros of both signs, subnormals, the smallest exact products of both
-// Products (2^-960, 2^-900), the ties of the 512ths of the fixed-point sum,
-// magnitudes about 2^41, 2^51 and 2^52, and powers of two with their
+// Products (2^-960, 2^-900), the ties of the 1024ths of the fixed-point sum,
+// magnitudes about 2^40, 2^41, 2^51 and 2^52, and powers of two with their
 // neighbours. Each input comes in every lane of a block.
 #include "series/fast/vector/lane_targets.h"
 
@@ -40,16 +40,17 @@ std::vector<double> edge_magnitudes()
         1e-300,    0x1p-100, 0x1.5555555555555p-30, 1e-7, 0x1p-9, 0x1p-10,
         0.5,       below(0.5), above(0.5), 0.75, 1.0, below(1.0), 2.0, below(2.0), 3.0,
         1024.0,    below(2048.0), 2048.0, 0x1.ffffffffff8p40,
-        0x1p40,    below(0x1p41), 0x1p41, above(0x1p41),                // the fixed-point form's limit
+        0x1p39,    below(0x1p40), 0x1p40, above(0x1p40),                // the fixed-point form's limit
+        below(0x1p41), 0x1p41, above(0x1p41),                           // the shift's binade
         0x1p51,    below(0x1p51), above(0x1p51), 0x1.8p51,               // the large terms' limit
         0x1p52,    below(0x1p52), above(0x1p52), 0x1p53, 0x1.8p52,      // every value whole from here
         RunningSum::kFixedShift, above(RunningSum::kFixedShift),
         0x1p100,   0x1p951, 1e300, DBL_MAX,
     };
-    // Half-integers and the 512ths about them (the ties of the fixed-point
+    // Half-integers and the 1024ths about them (the ties of the fixed-point
     // form, and the tie distance of the large ones), small and large.
-    for (const double whole : {0.0, 1.0, 2.0, 7.0, 0x1p20, 0x1p40, 0x1p50})
-        for (const double off : {0.0, 0x1p-9, -0x1p-9, 0x1p-10, -0x1p-10, 0x1p-11, -0x1p-11, 0x1p-12})
+    for (const double whole : {0.0, 1.0, 2.0, 7.0, 0x1p20, 0x1p39, 0x1p40, 0x1p50})
+        for (const double off : {0.0, 0x1p-9, -0x1p-9, 0x1p-10, -0x1p-10, 0x1p-11, -0x1p-11, 0x1p-12, -0x1p-12})
             edges.push_back(whole + 0.5 + off);
     return edges;
 }
@@ -69,8 +70,8 @@ std::vector<std::uint64_t> edge_integers()
     std::vector<std::uint64_t> integers = {0,
                                            1,
                                            2,
-                                           511,
-                                           512,
+                                           1023,
+                                           1024,
                                            std::uint64_t{1} << 50,
                                            (std::uint64_t{1} << 51) - 1,
                                            std::uint64_t{1} << 62,
