@@ -12,7 +12,6 @@
 
 #include <immintrin.h>
 
-#include <bit>
 #include <cstdint>
 
 #include "series/fast/power_step.h"
@@ -20,6 +19,7 @@
 #include "series/fast/vector/avx2_fma_chain.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/lane_target.h"
+#include "series/fast/vector/x86_lane_sums.h"
 
 namespace lnseries::fast::avx2_fma {
 namespace {
@@ -95,11 +95,7 @@ struct Avx2Fma {
 
     // The sum of the lanes, for whole numbers below 2^51 in magnitude
     // (each partial sum exact).
-    static double sum_of_whole(Doubles v)
-    {
-        const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(v), _mm256_extractf128_pd(v, 1));
-        return _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
-    }
+    static double sum_of_whole(Doubles v) { return x86::sum_of_quad(v); }
 
     // 64-bit integer lanes.
     static Bits bits_of(Doubles v) { return _mm256_castpd_si256(v); }
@@ -112,21 +108,10 @@ struct Avx2Fma {
     static Mask equal_bits(Bits a, Bits b) { return _mm256_cmpeq_epi64(a, b); }
 
     // The sum of the lanes, modulo 2^64.
-    static std::uint64_t lane_sum(Bits v)
-    {
-        const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
-        return first_bits(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)));
-    }
+    static std::uint64_t lane_sum(Bits v) { return x86::sum_of_quad(v); }
 
 private:
     static Mask mask_of(Doubles comparison) { return _mm256_castpd_si256(comparison); }
-
-    // The lowest lane as an integer, on 32-bit processors too.
-    static std::uint64_t first_bits(__m128i v)
-    {
-        using Lanes = std::uint64_t __attribute__((vector_size(16)));
-        return std::bit_cast<Lanes>(v)[0];
-    }
 };
 
 static_assert(vector::LaneTarget<Avx2Fma>);

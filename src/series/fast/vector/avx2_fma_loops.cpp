@@ -7,40 +7,18 @@
 // at once go through the single steps of one_term_steps.h, which are the
 // definition of what the vector steps do.
 // In context: doc/fast-loops.md, "Adding a target".
-#include "series/fast/fast_loops.h"
-
-#include "extended/processor.h"
+#include "series/fast/vector/kernel_headers.h"
 
 #if defined(LNSERIES_X86)
 
-// The standard headers and the program's own declarations first, built as
-// in every other file; the code that follows them is built for AVX2 and
-// fused multiply-add.
 #include <immintrin.h>
-
-#include <algorithm>
-#include <bit>
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
-#include "extended/numeric_fault.h"
-#include "series/term_index.h"
-
-LNSERIES_BEGIN_AVX2_FMA
 
 // The kernel, in its own copy for this file (its namespaces are anonymous),
 // built for the same processor.
+LNSERIES_BEGIN_AVX2_FMA
 #include "series/fast/vector/avx2_fma_lanes.h"
 #include "series/fast/vector/entry_points.h"
-
-namespace lnseries::fast::avx2_fma {
-
-LNSERIES_VECTOR_FORM(Avx2Fma, "avx2_fma", without_avx2_fma, nullptr);
-
-} // namespace lnseries::fast::avx2_fma
-
+LNSERIES_VECTOR_FORM(avx2_fma, Avx2Fma, "avx2_fma", without_avx2_fma, nullptr)
 LNSERIES_END_AVX2_FMA
 
 #endif

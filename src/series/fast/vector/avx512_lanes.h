@@ -9,7 +9,6 @@
 
 #include <immintrin.h>
 
-#include <bit>
 #include <cstdint>
 
 #include "series/fast/power_step.h"
@@ -17,6 +16,7 @@
 #include "series/fast/vector/avx512_chain.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/lane_target.h"
+#include "series/fast/vector/x86_lane_sums.h"
 
 namespace lnseries::fast::avx512 {
 namespace {
@@ -97,9 +97,7 @@ struct Avx512 {
     // (each partial sum exact, whatever the order).
     static double sum_of_whole(Doubles v)
     {
-        const __m256d quads = _mm256_add_pd(_mm512_castpd512_pd256(v), _mm512_extractf64x4_pd(v, 1));
-        const __m128d pairs = _mm_add_pd(_mm256_castpd256_pd128(quads), _mm256_extractf128_pd(quads, 1));
-        return _mm_cvtsd_f64(_mm_add_sd(pairs, _mm_unpackhi_pd(pairs, pairs)));
+        return x86::sum_of_quad(_mm256_add_pd(_mm512_castpd512_pd256(v), _mm512_extractf64x4_pd(v, 1)));
     }
 
     // 64-bit integer lanes.
@@ -115,10 +113,7 @@ struct Avx512 {
     // The sum of the lanes, modulo 2^64.
     static std::uint64_t lane_sum(Bits v)
     {
-        const __m256i quads = _mm256_add_epi64(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1));
-        const __m128i pairs = _mm_add_epi64(_mm256_castsi256_si128(quads), _mm256_extracti128_si256(quads, 1));
-        using Lanes = std::uint64_t __attribute__((vector_size(16)));
-        return std::bit_cast<Lanes>(_mm_add_epi64(pairs, _mm_unpackhi_epi64(pairs, pairs)))[0];
+        return x86::sum_of_quad(_mm256_add_epi64(_mm512_castsi512_si256(v), _mm512_extracti64x4_epi64(v, 1)));
     }
 };
 

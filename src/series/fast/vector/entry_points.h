@@ -62,20 +62,24 @@ constexpr LoopForm vector_form(const char* name, const char* (*why_not_here)(), 
 } // namespace
 } // namespace lnseries::fast::vector
 
-// In the target's file, in the namespace named after the target: the form
-// of the vector loops over Target, its two entry points, as the rest of the
-// build calls them and profiles name them (resume_walk and tolerance_to),
-// and its entry `loops`, named `name`, run where why_not_here says, passed
-// over by the dispatch where why_not_picked says (nullptr: never).
-#define LNSERIES_VECTOR_FORM(Target, name, why_not_here, why_not_picked)                                                             \
-    NTermWalk resume_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)          \
-    {                                                                                                              \
-        NTermWalk walk = from;                                                                                     \
-        vector::resume_walk<Target>(walk, x, last, e, reduced_e);                                                  \
-        return walk;                                                                                               \
-    }                                                                                                              \
-    ToleranceState tolerance_to(double x, double e, ToleranceState st, std::int32_t last)                          \
-    {                                                                                                              \
-        return vector::tolerance_to<Target>(x, e, st, last);                                                       \
-    }                                                                                                              \
-    constinit const LoopForm loops = vector::vector_form<resume_walk, tolerance_to>(name, why_not_here, why_not_picked)
+// In the target's file: in the namespace lnseries::fast::target_namespace,
+// named after the target, the form of the vector loops over Target, its two
+// entry points, as the rest of the build calls them and profiles name them
+// (resume_walk and tolerance_to), and its entry `loops`, named `name`, run
+// where why_not_here says, passed over by the dispatch where why_not_picked
+// says (nullptr: never). A use ends without a semicolon.
+#define LNSERIES_VECTOR_FORM(target_namespace, Target, name, why_not_here, why_not_picked)                      \
+    namespace lnseries::fast::target_namespace {                                                               \
+    NTermWalk resume_walk(double x, const NTermWalk& from, std::int32_t last, double e, double reduced_e)      \
+    {                                                                                                          \
+        NTermWalk walk = from;                                                                                 \
+        vector::resume_walk<Target>(walk, x, last, e, reduced_e);                                              \
+        return walk;                                                                                           \
+    }                                                                                                          \
+    ToleranceState tolerance_to(double x, double e, ToleranceState st, std::int32_t last)                      \
+    {                                                                                                          \
+        return vector::tolerance_to<Target>(x, e, st, last);                                                   \
+    }                                                                                                          \
+    constinit const LoopForm loops =                                                                           \
+        vector::vector_form<resume_walk, tolerance_to>(name, why_not_here, why_not_picked);                    \
+    }

@@ -6,32 +6,16 @@
 // portable form of its WebAssembly instructions (simd128_ops.h) as the
 // two-lane form, which the tests run.
 // In context: doc/fast-loops.md, "The table of forms".
-#include "series/fast/fast_loops.h"
-
-#include "extended/processor.h"
-
-#include <algorithm>
-#include <bit>
-#include <cfloat>
-#include <cmath>
-#include <cstdint>
-#include <limits>
-
-#include "extended/numeric_fault.h"
-#include "series/term_index.h"
+#include "series/fast/vector/kernel_headers.h"
 
 // The kernel, in its own copy for this file (its namespaces are anonymous).
 #include "series/fast/vector/entry_points.h"
 #include "series/fast/vector/simd128_lanes.h"
 
-namespace lnseries::fast::simd128 {
-
 #if defined(LNSERIES_WASM)
-LNSERIES_VECTOR_FORM(Simd128, "simd128", without_binary64, nullptr);
+LNSERIES_VECTOR_FORM(simd128, Simd128, "simd128", without_binary64, nullptr)
 #else
 // Natively the two-lane form: a test form, which the dispatch never picks
 // unforced.
-LNSERIES_VECTOR_FORM(Simd128, "two_lane", without_binary64, a_test_form);
+LNSERIES_VECTOR_FORM(simd128, Simd128, "two_lane", without_binary64, a_test_form)
 #endif
-
-} // namespace lnseries::fast::simd128

@@ -1,8 +1,8 @@
 // Each lane operation of a target, and the scalar operation it stands for,
 // on the lanes of its block: written once here, instantiated for each target
-// by its file (lane_operations_avx2_fma.cpp, lane_operations_simd128.cpp),
-// which is built for the target's instructions as the loops are, and
-// compared bit for bit by lane_operations_test.cpp. The scalar side is what
+// by its file (lane_operations_avx2_fma.cpp, lane_operations_simd128.cpp)
+// as its entry (target_under_test), built for the target's instructions as
+// the loops are, and compared bit for bit by lane_operations_test.cpp. The scalar side is what
 // the one-term steps do: C++ arithmetic, the target's Product, RunningSum's
 // shift and rounding, the chain's multiplications.
 //
@@ -212,6 +212,13 @@ LaneOutputs scalar_operation(LaneOp op, const LaneInputs& in)
         }
     }
     return out;
+}
+
+// The lane tests' entry of target T, whose loops' form is named `form`.
+template <class T>
+constexpr TargetUnderTest target_under_test(const char* form)
+{
+    return {form, lane_operation<T>, scalar_operation<T>};
 }
 
 } // namespace lnseries::test

@@ -19,29 +19,8 @@ LNSERIES_BEGIN_AVX512
 #include "series/fast/vector/lane_operations.h"
 
 namespace lnseries::test {
-namespace {
-
-using Target = fast::avx512::Avx512;
-
-LaneOutputs lanes(LaneOp op, const LaneInputs& in) { return lane_operation<Target>(op, in); }
-LaneOutputs scalar(LaneOp op, const LaneInputs& in) { return scalar_operation<Target>(op, in); }
-
-} // namespace
-} // namespace lnseries::test
-LNSERIES_END_AVX512
-
-namespace lnseries::test {
-namespace {
-
-const char* without_avx512()
-{
-    return processor::has_avx512() ? nullptr : "this processor has no AVX-512 F, DQ and VL";
+const TargetUnderTest kAvx512Target = target_under_test<fast::avx512::Avx512>("avx512");
 }
-
-} // namespace
-
-const TargetUnderTest kAvx512Target = {"avx512", without_avx512, lanes, scalar};
-
-} // namespace lnseries::test
+LNSERIES_END_AVX512
 
 #endif

@@ -12,20 +12,9 @@
 #include "series/fast/vector/simd128_lanes.h"
 
 namespace lnseries::test {
-namespace {
-
-using Target = fast::simd128::Simd128;
-
-LaneOutputs lanes(LaneOp op, const LaneInputs& in) { return lane_operation<Target>(op, in); }
-LaneOutputs scalar(LaneOp op, const LaneInputs& in) { return scalar_operation<Target>(op, in); }
-const char* runs_anywhere() { return nullptr; }
-
-} // namespace
-
 #if defined(__wasm_simd128__)
-const TargetUnderTest kSimd128Target = {"simd128", runs_anywhere, lanes, scalar};
+const TargetUnderTest kSimd128Target = target_under_test<fast::simd128::Simd128>("simd128");
 #else
-const TargetUnderTest kSimd128Target = {"two_lane", runs_anywhere, lanes, scalar};
+const TargetUnderTest kSimd128Target = target_under_test<fast::simd128::Simd128>("two_lane");
 #endif
-
-} // namespace lnseries::test
+}

@@ -6,6 +6,7 @@
 // neighbours. Each input comes in every lane of a block.
 #include "series/fast/vector/lane_targets.h"
 
+#include "series/dispatch.h"
 #include "series/fast/running_sum.h"
 
 #include <gtest/gtest.h>
@@ -375,7 +376,9 @@ class LaneOperationsTest : public ::testing::TestWithParam<const TargetUnderTest
 protected:
     void SetUp() override
     {
-        if (const char* why = GetParam()->why_not_here()) GTEST_SKIP() << GetParam()->name << ": " << why;
+        const LoopForm* form = find_loop_form(GetParam()->name);
+        ASSERT_NE(form, nullptr) << "no form of the loops named " << GetParam()->name;
+        if (const char* why = form->why_not_here()) GTEST_SKIP() << GetParam()->name << ": " << why;
     }
 
     // Every block of inputs through the target's operation and the scalar
@@ -429,8 +432,6 @@ std::vector<const TargetUnderTest*> targets()
     return {
 #if defined(LNSERIES_X86)
         &kAvx2FmaTarget,
-#endif
-#if defined(LNSERIES_X86)
         &kAvx512Target,
 #endif
         &kSimd128Target,

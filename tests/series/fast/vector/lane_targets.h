@@ -76,10 +76,9 @@ struct LaneOutputs {
 
 
 struct TargetUnderTest {
-    // The name of the loops' form that runs the target.
+    // The name of the loops' form that runs the target: the tests run the
+    // target where the table of forms says that form runs.
     const char* name;
-    // Why this processor cannot run it, or nullptr.
-    const char* (*why_not_here)();
     LaneOutputs (*lanes)(LaneOp, const LaneInputs&);
     LaneOutputs (*scalar)(LaneOp, const LaneInputs&);
 };
@@ -87,8 +86,6 @@ struct TargetUnderTest {
 #if defined(LNSERIES_X86)
 // AVX2 and fused multiply-add (lane_operations_avx2_fma.cpp).
 extern const TargetUnderTest kAvx2FmaTarget;
-#endif
-#if defined(LNSERIES_X86)
 // AVX-512 F, DQ and VL (lane_operations_avx512.cpp).
 extern const TargetUnderTest kAvx512Target;
 #endif
