@@ -309,7 +309,8 @@ function convergenceMarkers(p, marks) {
 
 // The sums' names beside their markers: s1 above, s2 to the left, s3 to the
 // right by preference, elsewhere around the marker where those meet another
-// label.
+// label, and farther out, ring by ring, where the near places are taken (at
+// the right end of a run near 1, by the other names, E's and E/10's).
 function convergenceSumNames(p, marks) {
   const font = p.font;
   const area = {x0: 0, x1: p.width, y0: p.headingTop, y1: p.bottom + font * 3};
@@ -320,8 +321,8 @@ function convergenceSumNames(p, marks) {
       [px - r, py - r, 'end'], [px + r, py - r, 'start'], [px - r, py + r + font * 0.7, 'end'],
       [px + r, py + r + font * 0.7, 'start']];
     const near = around(7);
-    const candidates = [near[sum - 1], ...near.filter((_, i) => i !== sum - 1), ...around(7 + font),
-                        ...around(7 + 2.2 * font)];
+    const candidates = [near[sum - 1], ...near.filter((_, i) => i !== sum - 1),
+                        ...[1, 2.2, 3.4, 4.6].flatMap((radius) => around(7 + radius * font))];
     p.placeLabel(candidates, `s${sum}`, area, {'font-weight': 'bold', 'class': 'sum-name'});
   }
 }
@@ -383,7 +384,8 @@ function convergenceCaptions(p, legendY) {
   for (const sentence of sentences) {
     for (const text of convergenceWrap(sentence, (t) => p.textWidth(t) <= p.width - 8)) {
       p.label(4, p.captionY, text, 'start', {'font-style': 'italic'});
-      p.captionY += font * 1.3;
+      // Firefox's box of a line of text is about 1.31 em high: apart there too.
+      p.captionY += font * 1.35;
     }
   }
   return sentences;

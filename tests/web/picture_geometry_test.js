@@ -1,7 +1,8 @@
 // The picture's geometry for any run, under Node.js: web/convergence_picture.js
 // draws what whole runs of the program give the page (tests/dialogue/
 // drawn_runs, the program's own samples and counts), finished, stopped
-// half-way, still running and failed, at the page's widths and the export's;
+// half-way, still running and failed, at the page's widths and the export's
+// (and runs whose names crowd, at every width from 280 to 1000 px);
 // each picture must be drawn within a second, every coordinate finite and
 // inside the picture, and no two labels may meet (by the widths the picture
 // takes for its texts; chromium checks the rendered boxes). The runs: a table
@@ -104,11 +105,11 @@ function pathPoints(d) {
 
 // The pictures of each view at each width, drawn within a second each: a
 // picture that never ends is stopped there.
-function draw(list) {
+function draw(list, widths) {
   picture.list = list;
-  picture.widths = WIDTHS;
+  picture.widths = widths;
   return vm.runInContext('list.map((view) => widths.map(([width, own]) => convergencePicture(view, width, own)))',
-                         picture, {timeout: 1000 * list.length * WIDTHS.length});
+                         picture, {timeout: 1000 * list.length * widths.length});
 }
 
 // Checks one picture.
@@ -152,11 +153,11 @@ function check(root, width, what) {
   }
 }
 
-function checkAll(results, where) {
+function checkAll(results, where, widths = WIDTHS) {
   let pictures = 0;
   for (const r of results) {
-    for (const [i, roots] of draw(views(r)).entries()) {
-      for (const [j, [width]] of WIDTHS.entries()) {
+    for (const [i, roots] of draw(views(r), widths).entries()) {
+      for (const [j, [width]] of widths.entries()) {
         check(roots[j], width, `${where} ${r.input}, view ${i}, ${width} px`);
         ++pictures;
       }
@@ -182,4 +183,14 @@ test('random runs: every picture ends, inside its bounds, its labels apart', {ti
   const seed = Number(process.env.LNSERIES_PICTURE_SEED || Date.now() % 1000000);
   const inputs = randomRuns(seed, 50);
   checkAll(runs(inputs), `seed ${seed}:`);
+});
+
+// Near +-1 with N = 10^6 the names of s1, s2 and s3 and those of E and E/10
+// crowd the right end within a few lines' height, and where each fits
+// depends on the width (the page's picture takes its column's): every width
+// from 280 to 1000 px.
+test('runs whose names crowd the right end: their labels apart at every width', {timeout: 120000}, () => {
+  const widths = Array.from({length: 91}, (_, i) => [280 + 8 * i, false]);
+  const crowded = [['0.99999', 1000000, '1e-9'], ['-0.99999', 1000000, '1e-9']];
+  assert.equal(checkAll(runs(crowded), 'crowded', widths), crowded.length * 3 * widths.length);
 });
