@@ -384,7 +384,8 @@ function convergenceCaptions(p, legendY) {
   for (const sentence of sentences) {
     for (const text of convergenceWrap(sentence, (t) => p.textWidth(t) <= p.width - 8)) {
       p.label(4, p.captionY, text, 'start', {'font-style': 'italic'});
-      p.captionY += font * 1.3;
+      // Firefox's box of a line of text is about 1.31 em high: apart there too.
+      p.captionY += font * 1.35;
     }
   }
   return sentences;

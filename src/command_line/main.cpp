@@ -3,9 +3,6 @@
 #include "dialogue/run.h"
 #include "series/series.h"
 
-#include <string>
-#include <vector>
-
 // Without arguments the program is the dialogue, as it always was; with
 // them, the command line.
 int main(int argc, char** argv)
@@ -13,5 +10,5 @@ int main(int argc, char** argv)
     lnseries::prepare_process();
     lnseries::choose_loops_at_start();
     if (argc <= 1) lnseries::run(lnseries::host_system());
-    lnseries::run_command_line(lnseries::host_system(), std::vector<std::string>(argv + 1, argv + argc));
+    lnseries::run_command_line(lnseries::host_system(), lnseries::program_arguments(argc, argv));
 }

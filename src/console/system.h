@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lnseries {
 
@@ -103,5 +104,12 @@ System& host_system();
 
 // One-time set-up of the process before anything else runs.
 void prepare_process();
+
+// The arguments after the program's name, as bytes. Windows reads them from
+// the wide command line: the ANSI arguments of argv have a character outside
+// the ANSI code page replaced by a look-alike (a fullwidth digit by its ASCII
+// digit), which would then read as a number. There each code unit outside
+// ASCII becomes a byte outside ASCII, which the command line refuses.
+std::vector<std::string> program_arguments(int argc, char** argv);
 
 } // namespace lnseries

@@ -252,4 +252,10 @@ void prepare_process()
     std::signal(SIGXFSZ, SIG_IGN);
 }
 
+std::vector<std::string> program_arguments(int argc, char** argv)
+{
+    if (argc <= 1) return {};
+    return std::vector<std::string>(argv + 1, argv + argc);
+}
+
 } // namespace lnseries

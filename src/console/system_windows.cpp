@@ -3,6 +3,13 @@
 #include "console/system.h"
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 // The linker's symbol for the start of this executable's loaded image.
 extern "C" IMAGE_DOS_HEADER __ImageBase;
@@ -141,6 +148,23 @@ void prepare_process()
 {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
     previous_filter = SetUnhandledExceptionFilter(console_run_filter);
+}
+
+std::vector<std::string> program_arguments(int argc, char** argv)
+{
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    // Its one failure is a lack of memory; the ANSI arguments serve then.
+    if (wide == nullptr) return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 1; i < count; ++i) {
+        std::string argument;
+        for (const wchar_t* unit = wide[i]; *unit != L'\0'; ++unit)
+            argument += *unit < 0x80 ? static_cast<char>(*unit) : '\x80';
+        arguments.push_back(std::move(argument));
+    }
+    LocalFree(wide);
+    return arguments;
 }
 
 } // namespace lnseries

@@ -224,15 +224,18 @@ TEST(CommandLineHelpTest, PrintsTheUsageOnStandardOutput)
 }
 
 // Windows reads its arguments in the ANSI code page, POSIX in the locale's
-// encoding: only ASCII means the same on both.
+// encoding: only ASCII means the same on both. A fullwidth digit, which the
+// ANSI code page has not, must not arrive as its ASCII look-alike.
 TEST(CommandLineHelpTest, AnArgumentOutsideAsciiIsNamed)
 {
-    RunOptions o;
-    o.arguments = {"0.5", "5\xC3\xA0", "0.001"};
-    const RunResult r = run_program(o);
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, usage_error("argument 2 is not ASCII"));
+    for (const char* n : {"5\xC3\xA0", "\xEF\xBC\x95"}) {
+        RunOptions o;
+        o.arguments = {"0.5", n, "0.001"};
+        const RunResult r = run_program(o);
+        EXPECT_EQ(r.exit_code, 2) << n;
+        EXPECT_EQ(r.out, "") << n;
+        EXPECT_EQ(r.err, usage_error("argument 2 is not ASCII")) << n;
+    }
 }
 
 // A script must learn that its output is incomplete.

@@ -14,11 +14,8 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const http = require('node:http');
 const path = require('node:path');
-const {harnessForTests, browserKind, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
-
-// What only chromium's DevTools protocol does (its metrics, JavaScript
-// turned off for a tab) is not asked of Firefox.
-const CHROMIUM_ONLY = browserKind === 'chromium' ? {} : {skip: 'chromium only'};
+const {harnessForTests, browserKind, CHROMIUM_ONLY, PROMPT_X, screenIncludes, typeLines} =
+  require('../../tools/web/harness');
 
 const PAGE_NAME = 'lnseries.html';
 const PROMPT_N = 'Введите N>0: ';

@@ -1,4 +1,5 @@
-// The picture of the sums as a reader sees it, in headless chromium: runs
+// The picture of the sums as a reader sees it, in headless chromium (and
+// Firefox ESR, but for what needs chromium's DevTools protocol): runs
 // whose E/10 rounds to zero draw and leave the page answering; the rendered
 // labels (getBBox) meet no other label and stay inside the picture at 320 and
 // 1366 pixels; the floor at a zero deviation shows above the axis; a short
@@ -12,7 +13,8 @@
 'use strict';
 const {test} = require('node:test');
 const assert = require('node:assert/strict');
-const {harnessForTests, downloadsOf, PROMPT_X, screenIncludes, typeLines} = require('../../tools/web/harness');
+const {harnessForTests, downloadsOf, CHROMIUM_ONLY, PROMPT_X, screenIncludes, typeLines} =
+  require('../../tools/web/harness');
 
 const harness = harnessForTests();
 
@@ -134,7 +136,7 @@ test('the floor of a zero deviation shows above the axis; a short run has ticks 
   });
 
 test('the page, the exports and their names carry x, N, E and the run\'s end; the samples as CSV',
-  {timeout: 120000}, async () => {
+  {timeout: 120000, ...CHROMIUM_ONLY}, async () => {
     const page = await open(800);
     const downloads = await downloadsOf(harness.browser);
     const saved = async (button, name) => (await downloads.saved(page, button, name)).toString('utf8');
@@ -205,7 +207,7 @@ test('at 1366 x 768 the picture is in view beside the console; at 320 pixels the
   });
 
 test('printed: the console\'s text without its window or buttons, the picture kept with its heading',
-  {timeout: 60000}, async () => {
+  {timeout: 60000, ...CHROMIUM_ONLY}, async () => {
     const page = await open(1366, 768);
     await typeRun(page, '0.5', '5', '0.001');
     await page.emulateMediaType('print');
@@ -231,7 +233,8 @@ async function pictureNode(page) {
   return {name: image.name.value, description: image.description ? image.description.value : ''};
 }
 
-test('the picture is described in a sentence for every run, in the accessibility tree', {timeout: 120000}, async () => {
+test('the picture is described in a sentence for every run, in the accessibility tree',
+  {timeout: 120000, ...CHROMIUM_ONLY}, async () => {
   const page = await open(800);
   // Near 1, not settled: each sum's end and deviation, the least deviation.
   await typeRun(page, '0.99999', '1000000', '1e-9');

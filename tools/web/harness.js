@@ -173,6 +173,11 @@ function harnessForTests(pagePath = process.env.LNSERIES_PAGE) {
   return harness;
 }
 
+// The options of a test that needs chromium's DevTools protocol (its
+// downloads, media emulation, accessibility tree, metrics): skipped in
+// Firefox.
+const CHROMIUM_ONLY = BROWSER === 'chromium' ? {} : {skip: 'chromium only'};
+
 // The program's first prompt, which a fresh run shows first.
 const PROMPT_X = 'Введите х в интервале от (-1, 1): ';
 
@@ -190,4 +195,5 @@ async function typeLines(page, lines) {
   }
 }
 
-module.exports = {startHarness, downloadsOf, browserKind: BROWSER, harnessForTests, PROMPT_X, screenIncludes, typeLines};
+module.exports = {startHarness, downloadsOf, browserKind: BROWSER, CHROMIUM_ONLY, harnessForTests, PROMPT_X,
+                  screenIncludes, typeLines};
