@@ -184,11 +184,21 @@ private:
         const double from_half = std::fabs(g) - 0.5 * divisor;
         if (from_half < -(kHalfGrid + kTieBand) * divisor) return true; // m
         if (!(std::fabs(from_half) < (kHalfGrid - kTieBand) * divisor)) return false;
-        const auto to_m = static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
-        const bool even_at_m = ((offset_ + to_m) & 1) != 0;
-        steps = even_at_m ? m : m + (g > 0 ? 1.0 : -1.0);
+        steps = steps_on_half(offset_, m, g);
         return true;
     }
+
+public:
+    // The steps of a term whose sum lands on the half point m + sign(g) / 2
+    // (Claim near tie), from a sum at offset: to the even significand.
+    static double steps_on_half(std::uint64_t offset, double m, double g)
+    {
+        const auto to_m = static_cast<std::uint64_t>(static_cast<std::int64_t>(m));
+        const bool even_at_m = ((offset + to_m) & 1) != 0;
+        return even_at_m ? m : m + (g > 0 ? 1.0 : -1.0);
+    }
+
+private:
 
     static constexpr std::uint64_t kSignificandMask = 0x000FFFFFFFFFFFFF;
 

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <type_traits>
@@ -199,7 +200,9 @@ public:
     // holds for any term below 2^51 units, the split one refuses the powers
     // below its kSmallestExact) on each of them in turn instead of the fixed-point
     // form: for the terms near a tie of that form, and those too large for
-    // it. Takes the bound from the first term.
+    // it, with the near-tie rule's both sides (RunningSum::near_tie_steps):
+    // a block with a lane on a half point goes to add_on_half_points. Takes
+    // the bound from the first term.
     template <bool kOnlyChanging>
     bool add_large(const Block<Target>& b, const BlockTolerance& e, bool allowed)
     {
@@ -216,7 +219,9 @@ public:
         Mask taken = Target::both(Target::less(Target::abs_lanes(high), largest), clear);
         if constexpr (kOnlyChanging) taken = Target::both(taken, Target::nonzero(m));
         taken = Target::both(taken, Target::greater(tested_size(b, e.power_weight), Target::splat(e.each_lane)));
-        if (!Target::all_lanes(taken) || !allowed) return false;
+        if (!allowed) return false;
+        if (!Target::all_lanes(taken)) [[unlikely]]
+            return add_on_half_points<kOnlyChanging>(b, e, m, g, high);
         // |m_0| < kLargestHigh, a whole number: the bound (below 2^53) and
         // the width are exact.
         bound_ = kBlockSize * static_cast<std::uint64_t>(Target::first_lane(Target::abs_lanes(m)));
@@ -230,6 +235,70 @@ public:
     }
 
 private:
+    // The near-tie rule's tie side (RunningSum::near_tie_steps) on every
+    // lane: a term below kNearTieLargest whose |g| - k / 2 is within
+    // (kHalfGrid - kTieBand) k of zero lands on the half point, and its
+    // step goes to the even significand. No lane is on both sides.
+    static Mask on_half_point(Doubles high, Doubles g, Doubles divisors)
+    {
+        const Doubles from_half = Target::sub(Target::abs_lanes(g), Target::mul(Target::splat(0.5), divisors));
+        const Doubles band = Target::mul(Target::splat(RunningSum::kHalfGrid - RunningSum::kTieBand), divisors);
+        return Target::both(Target::less(Target::abs_lanes(high), Target::splat(RunningSum::kNearTieLargest)),
+                            Target::less(Target::abs_lanes(from_half), band));
+    }
+
+    // Claim (half points on lanes): in: a block add_large takes, some lane
+    // of it on a half point (on_half_point), m, g, high and the divisors as
+    // there. out: as add_large. Why: lane by lane, in order, the step of a
+    // lane on a half point is RunningSum::steps_on_half from the offset
+    // before it (the parity of the sum as the scalar rule reads it), else
+    // m: the scalar steps' decision with the same binary64 operations
+    // (Claim near tie). A step on a half point is |m| + 1 at most, below
+    // kNearTieLargest + 1; the bound is the largest |step| of the block
+    // times kBlockSize, no larger than add_large's bound could be, and it
+    // covers every partial sum of the block, and the steps of the blocks
+    // after it as add_large's does (none is above |m_0|).
+    template <bool kOnlyChanging>
+    [[gnu::noinline]] bool add_on_half_points(const Block<Target>& b, const BlockTolerance& e, Doubles m, Doubles g,
+                                              Doubles high)
+    {
+        const Doubles divisors = b.divisors;
+        // A loop that takes only terms that change the sum leaves a lane on
+        // a half point whose step could be 0 (|m| <= 1) to the steps.
+        Mask on_half = on_half_point(high, g, divisors);
+        if constexpr (kOnlyChanging) on_half = Target::both(on_half, Target::greater(Target::abs_lanes(m), Target::splat(1.0)));
+        const Doubles tie = Target::mul(Target::splat(RunningSum::kTieDistance), divisors);
+        const Mask clear = Target::either(Target::less(Target::abs_lanes(g), tie), clear_of_tie(high, g, divisors));
+        Mask taken = Target::both(Target::less(Target::abs_lanes(high), Target::splat(Target::kLargestHigh)),
+                                  Target::either(clear, on_half));
+        if constexpr (kOnlyChanging) taken = Target::both(taken, Target::nonzero(m));
+        taken = Target::both(taken, Target::greater(tested_size(b, e.power_weight), Target::splat(e.each_lane)));
+        if (!Target::all_lanes(taken)) return false;
+        alignas(64) double ms[kBlockSize], gs[kBlockSize], highs[kBlockSize], ks[kBlockSize];
+        Target::store(ms, m);
+        Target::store(gs, g);
+        Target::store(highs, high);
+        Target::store(ks, divisors);
+        std::int64_t steps[kBlockSize];
+        std::uint64_t largest = 0;
+        std::uint64_t at = offset_;
+        for (int j = 0; j < kBlockSize; ++j) {
+            const double from_half = std::fabs(gs[j]) - 0.5 * ks[j];
+            const bool half = std::fabs(highs[j]) < RunningSum::kNearTieLargest &&
+                              std::fabs(from_half) < (RunningSum::kHalfGrid - RunningSum::kTieBand) * ks[j];
+            steps[j] = static_cast<std::int64_t>(half ? RunningSum::steps_on_half(at, ms[j], gs[j]) : ms[j]);
+            at += static_cast<std::uint64_t>(steps[j]);
+            largest = std::max(largest, static_cast<std::uint64_t>(steps[j] < 0 ? -steps[j] : steps[j]));
+        }
+        largest = std::max(largest, static_cast<std::uint64_t>(std::fabs(ms[0])));
+        bound_ = kBlockSize * largest;
+        width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
+        if (!has_room()) return false;
+        offset_ = at;
+        LNSERIES_FAST_CHECK(offset_ < span_);
+        return true;
+    }
+
     // The near-tie rule's clear side (RunningSum::near_tie_steps) on every
     // lane: a term below kNearTieLargest whose |g| - k / 2 (exact near the
     // half point, and far below the bound elsewhere) is below
