@@ -201,8 +201,8 @@ public:
     // below its kSmallestExact) on each of them in turn instead of the fixed-point
     // form: for the terms near a tie of that form, and those too large for
     // it, with the near-tie rule's both sides (RunningSum::near_tie_steps):
-    // a block with a lane on a half point goes to add_on_half_points. Takes
-    // the bound from the first term.
+    // a block its test refuses tries add_on_half_points, which takes the
+    // lanes on a half point too. Takes the bound from the first term.
     template <bool kOnlyChanging>
     bool add_large(const Block<Target>& b, const BlockTolerance& e, bool allowed)
     {
@@ -247,9 +247,10 @@ private:
                             Target::less(Target::abs_lanes(from_half), band));
     }
 
-    // Claim (half points on lanes): in: a block add_large takes, some lane
-    // of it on a half point (on_half_point), m, g, high and the divisors as
-    // there. out: as add_large. Why: lane by lane, in order, the step of a
+    // Claim (half points on lanes): in: a block allowed but refused by
+    // add_large's test, m, g and high as there. out: as add_large, with the
+    // lanes on a half point (on_half_point) taken too. Why: lane by lane, in
+    // order, the step of a
     // lane on a half point is RunningSum::steps_on_half from the offset
     // before it (the parity of the sum as the scalar rule reads it), else
     // m: the scalar steps' decision with the same binary64 operations
