@@ -250,10 +250,9 @@ private:
     // Claim (half points on lanes): in: a block allowed but refused by
     // add_large's test, m, g and high as there. out: as add_large, with the
     // lanes on a half point (on_half_point) taken too. Why: lane by lane, in
-    // order, the step of a
-    // lane on a half point is RunningSum::steps_on_half from the offset
-    // before it (the parity of the sum as the scalar rule reads it), else
-    // m: the scalar steps' decision with the same binary64 operations
+    // order, the step of a lane on a half point is RunningSum::steps_on_half
+    // from the offset before it (the parity of the sum as the scalar rule
+    // reads it), else m: the scalar steps' decision with the same binary64 operations
     // (Claim near tie). A step on a half point is |m| + 1 at most, below
     // kNearTieLargest + 1; the bound is the largest |step| of the block
     // times kBlockSize, no larger than add_large's bound could be, and it
