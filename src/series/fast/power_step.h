@@ -143,7 +143,7 @@ public:
         // a * (-x) is -(a * x) exactly: the rounding is symmetric.
         const double p = a * minus_x_;
         if (std::fabs(product_.error(a, p)) < margin(p)) [[likely]] return p;
-        return refused_step(a, x_);
+        return refused_step(a, p, x_);
     }
 
     // Claim (power margin): in: p = a * (-x) rounded once, its error
@@ -210,13 +210,14 @@ private:
     // The step of a product the margin test refused, out of line and from
     // the values alone, as the extended step's call is: the common path's
     // loop then keeps no more values live than it needs, nor the step in
-    // memory (WebAssembly's scalar loops ran 15-25% slower with this path
-    // called on the step itself). The product and the split of x are formed
-    // again here, on the rare refused products only.
-    [[gnu::noinline]] static double refused_step(double a, double x)
+    // memory (WebAssembly's scalar loops measured slower with this path
+    // called on the step itself). The split of x is formed again here, on
+    // the refused products only; p is passed on, not formed again, as a run
+    // of subnormal powers comes here at every term and a product with a
+    // subnormal operand is slow.
+    [[gnu::noinline]] static double refused_step(double a, double p, double x)
     {
-        const PowerStep step(x);
-        return step.next_near_midpoint_or_small(a, a * step.minus_x_);
+        return PowerStep(x).next_near_midpoint_or_small(a, p);
     }
 
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
