@@ -366,12 +366,24 @@ TEST_P(SeriesDifferentialTest, WalkThroughTheSubnormalPowers)
 
 // Sums over many terms, and the N-term sum's early end (x = 0.5 gives its
 // last change long before N; the reference reaches the same s1 with fewer).
+// Builds that run many times slower (LNSERIES_SLOW_TESTS) take sums of a
+// third as many terms, still past two of the fast loops' index checks
+// (every 2^20 terms).
+#if defined(LNSERIES_SLOW_TESTS)
+constexpr std::int32_t kLongRunTerms = 3'000'000;
+constexpr double kLongRunTolerance = 3e-7;
+#else
+constexpr std::int32_t kLongRunTerms = 10'000'000;
+constexpr double kLongRunTolerance = 1e-7;
+#endif
+
 TEST_P(SeriesDifferentialTest, LongRuns)
 {
-    expect_same_n_term_sum(0.9999999999, 10'000'000);
-    expect_same_n_term_sum(-0.9999999999999999, 10'000'000);
-    expect_same_tolerance_sums(0.9999999999999999, 1e-7);
-    expect_same_continuation(-0.9999999999, 1e-7, reference().tolerance_sum(-0.9999999999, 1e-6).state);
+    expect_same_n_term_sum(0.9999999999, kLongRunTerms);
+    expect_same_n_term_sum(-0.9999999999999999, kLongRunTerms);
+    expect_same_tolerance_sums(0.9999999999999999, kLongRunTolerance);
+    expect_same_continuation(-0.9999999999, kLongRunTolerance,
+                             reference().tolerance_sum(-0.9999999999, 10 * kLongRunTolerance).state);
     EXPECT_EQ(bits(form_n_term_sum(0.5, kLastIndex)), bits(reference().n_term_sum(0.5, 2000)));
     EXPECT_EQ(bits(form_n_term_sum(-0.5, kLastIndex)), bits(reference().n_term_sum(-0.5, 2000)));
 }

@@ -143,7 +143,7 @@ public:
         // a * (-x) is -(a * x) exactly: the rounding is symmetric.
         const double p = a * minus_x_;
         if (std::fabs(product_.error(a, p)) < margin(p)) [[likely]] return p;
-        return next_near_midpoint_or_small(a, p);
+        return refused_step(a, p, x_);
     }
 
     // Claim (power margin): in: p = a * (-x) rounded once, its error
@@ -171,7 +171,7 @@ public:
     // products below Product::kSmallestExact that are not near a midpoint,
     // which the margin test refuses all, so that a run of subnormal powers
     // stays in binary64 but where the bits need the extended step.
-    [[gnu::noinline]] double next_near_midpoint_or_small(double a, double p) const
+    double next_near_midpoint_or_small(double a, double p) const
     {
         if (std::fabs(p) >= Product::kSmallestExact) return next_near_midpoint(a, p);
         const double error = product_.error(a * kSmallScale, p * kSmallScale);
@@ -207,6 +207,19 @@ public:
     static constexpr double kMidpointReach = 0x1p-11;
 
 private:
+    // The step of a product the margin test refused, out of line and from
+    // the values alone, as the extended step's call is: the common path's
+    // loop then keeps no more values live than it needs, nor the step in
+    // memory (WebAssembly's scalar loops measured slower with this path
+    // called on the step itself). The split of x is formed again here, on
+    // the refused products only; p is passed on, not formed again, as a run
+    // of subnormal powers comes here at every term and a product with a
+    // subnormal operand is slow.
+    [[gnu::noinline]] static double refused_step(double a, double p, double x)
+    {
+        return PowerStep(x).next_near_midpoint_or_small(a, p);
+    }
+
     static constexpr std::uint64_t kExponentMask = 0x7FF0000000000000;
 
     // (2^b - Product::kSmallestExact) * kMarginPerBinade for

@@ -246,13 +246,22 @@ private:
 // far inside the range of the 80-bit format, whose rounding of it is no
 // zero; a zero a gives a zero term. So where d underflows to 0 the power
 // decides, and the one-term steps need no extended step for it.
+//
+// The test where |d| == e, out of line: the loops that test each term then
+// keep fewer values live on their common path (WebAssembly's scalar loops
+// measured slower with the zero tolerance's test in line).
+[[gnu::noinline]] inline bool term_exceeds_at_tolerance(double a, std::int32_t k, double e)
+{
+    if (e == 0.0) return a != 0.0;
+    return fallback::term_exceeds(a, k, e);
+}
+
 inline bool term_exceeds(double d, double a, std::int32_t k, double e)
 {
     const double size = std::fabs(d);
     if (size > e) [[likely]] return true;
     if (size < e) return false;
-    if (e == 0.0) return a != 0.0;
-    return fallback::term_exceeds(a, k, e);
+    return term_exceeds_at_tolerance(a, k, e);
 }
 
 } // namespace
