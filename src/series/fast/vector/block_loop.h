@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_policy.h"
@@ -44,22 +45,28 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         const bool small = BlockPowers<Target>::small_from(last);
         bool refused = false;
         typename Target::Chain::ChainRegister held(last);
-        for (;;) {
-            after = Pending{held.steps(powers.factor())};
-            powers.multiply(pending, next);
-            formed = powers.products_exact(pending, next, small);
-            if (!formed) [[unlikely]] break;
-            if (taken == budget) [[unlikely]] break;
-            typename Target::Bits whole;
-            refused = !sum.template accepts<kOnlyChanging>(block, e, whole);
-            if (refused) [[unlikely]] break;
-            sum.gather(whole);
-            ++taken;
-            block.powers = next.powers;
-            block.quotients = quotients_of(next);
-            next.divisors = next_divisors(next);
-            pending = after;
-        }
+        const auto inner = [&](auto small_products) __attribute__((always_inline)) {
+            for (;;) {
+                after = Pending{held.steps(powers.factor())};
+                powers.multiply(pending, next);
+                formed = powers.products_exact(pending, next, decltype(small_products)::value);
+                if (!formed) [[unlikely]] break;
+                if (taken == budget) [[unlikely]] break;
+                typename Target::Bits whole;
+                refused = !sum.template accepts<kOnlyChanging>(block, e, whole);
+                if (refused) [[unlikely]] break;
+                sum.gather(whole);
+                ++taken;
+                block.powers = next.powers;
+                block.quotients = quotients_of(next);
+                next.divisors = next_divisors(next);
+                pending = after;
+            }
+        };
+        if (small)
+            inner(std::true_type{});
+        else
+            inner(std::false_type{});
         next.quotients = quotients_of(next);
         block.divisors = divisors_before(next);
         last = held.release();

@@ -30,6 +30,7 @@
 #include <type_traits>
 
 #include "series/fast/debug_check.h"
+#include "series/fast/magnitude.h"
 #include "series/fast/running_sum.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/lane_ranges.h"
@@ -283,14 +284,14 @@ private:
         std::uint64_t largest = 0;
         std::uint64_t at = offset_;
         for (int j = 0; j < kBlockSize; ++j) {
-            const double from_half = std::fabs(gs[j]) - 0.5 * ks[j];
-            const bool half = std::fabs(highs[j]) < RunningSum::kNearTieLargest &&
-                              std::fabs(from_half) < (RunningSum::kHalfGrid - RunningSum::kTieBand) * ks[j];
+            const double from_half = magnitude(gs[j]) - 0.5 * ks[j];
+            const bool half = magnitude(highs[j]) < RunningSum::kNearTieLargest &&
+                              magnitude(from_half) < (RunningSum::kHalfGrid - RunningSum::kTieBand) * ks[j];
             steps[j] = static_cast<std::int64_t>(half ? RunningSum::steps_on_half(at, ms[j], gs[j]) : ms[j]);
             at += static_cast<std::uint64_t>(steps[j]);
             largest = std::max(largest, static_cast<std::uint64_t>(steps[j] < 0 ? -steps[j] : steps[j]));
         }
-        largest = std::max(largest, static_cast<std::uint64_t>(std::fabs(ms[0])));
+        largest = std::max(largest, static_cast<std::uint64_t>(magnitude(ms[0])));
         bound_ = kBlockSize * largest;
         width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
         if (!has_room()) return false;
