@@ -137,8 +137,9 @@ public:
     // range and none near a tie (and, where the loop takes terms that leave
     // the sum unchanged, above the tolerance: the last, the smallest,
     // decides), whole then the terms' whole 1024ths, less their lanes' lowest
-    // values.
-    template <bool kOnlyChanging>
+    // values. kPowerTested false: e.power_weight is 0, and the tested size
+    // is |d| itself (tested_size).
+    template <bool kOnlyChanging, bool kPowerTested = true>
     bool accepts(const Block<Target>& b, const BlockTolerance& e, Bits& whole) const
     {
         const Bits bits = Target::bits_of(Target::scaled_plus(b.quotients, inverse_ulp_, Target::splat(RunningSum::kFixedShift)));
@@ -154,8 +155,10 @@ public:
         Mask refused = Target::either(outside, tie);
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
-        if constexpr (!kOnlyChanging)
-            refused = Target::either(refused, Target::not_greater(tested_size(b, e.power_weight), Target::splat(e.last_lane)));
+        if constexpr (!kOnlyChanging) {
+            const Doubles size = kPowerTested ? tested_size(b, e.power_weight) : Target::abs_lanes(b.quotients);
+            refused = Target::either(refused, Target::not_greater(size, Target::splat(e.last_lane)));
+        }
         return Target::no_lane(refused);
     }
 
