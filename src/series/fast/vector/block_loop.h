@@ -19,6 +19,20 @@
 namespace lnseries::fast::vector {
 namespace {
 
+// Whether the inner loop is built once for each test of the products and,
+// in the tolerance loops, for a zero tolerance (whose lane test reads the
+// powers too) and for any other: each choice holds for the whole inner
+// loop. On 32-bit x86, with eight vector registers, the choice and the
+// power's weight tested at every block took registers and loads that the
+// loop spilled to the frame. With sixteen registers the x86-64 loops keep
+// them, and built per choice they measured a few percent slower on some
+// rows of the benchmark (one more store a block in the walk).
+#if defined(__i386__)
+constexpr bool kInnerLoopPerChoice = true;
+#else
+constexpr bool kInnerLoopPerChoice = false;
+#endif
+
 // The loop of policy from the block of the indices from first on, whose
 // first power is a, with the sum the policy holds; it ends where the policy
 // ends it, with the policy's state.
@@ -45,17 +59,15 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         const bool small = BlockPowers<Target>::small_from(last);
         bool refused = false;
         typename Target::Chain::ChainRegister held(last);
-        // The inner loop, built once for each test of the products and, in
-        // the tolerance loops, for a zero tolerance (whose lane test reads
-        // the powers too) and for any other: each choice holds for the whole
-        // inner loop. Tested at every block, the choice and the power's
-        // weight took registers and loads that 32-bit x86, with eight vector
-        // registers, spilled to the frame.
+        // The inner loop; small_products is the test of the products, a
+        // bool, or a std::bool_constant where the loop is built per choice
+        // (kInnerLoopPerChoice); power_tested is false where the tolerance is
+        // not zero and the lane test need not read the powers.
         const auto inner = [&](auto small_products, auto power_tested) __attribute__((always_inline)) {
             for (;;) {
                 after = Pending{held.steps(powers.factor())};
                 powers.multiply(pending, next);
-                formed = powers.products_exact(pending, next, decltype(small_products)::value);
+                formed = powers.products_exact(pending, next, small_products);
                 if (!formed) [[unlikely]] break;
                 if (taken == budget) [[unlikely]] break;
                 typename Target::Bits whole;
@@ -69,7 +81,9 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
                 pending = after;
             }
         };
-        if (!kOnlyChanging && e.power_weight != 0.0) {
+        if constexpr (!kInnerLoopPerChoice) {
+            inner(small, std::true_type{});
+        } else if (!kOnlyChanging && e.power_weight != 0.0) {
             if (small)
                 inner(std::true_type{}, std::true_type{});
             else
