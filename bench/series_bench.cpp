@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -31,6 +32,7 @@ struct Case {
     std::int32_t n;   // N-term sum and walk
     double start_e;   // the tolerance sum whose state the continuation takes
     double e;         // walk, tolerance sum and continuation
+    double power = -1.0; // the floor: the power its chain starts from
 };
 
 // x near +1 and -1, the largest binary64 value below 1, and 0.98 (whose
@@ -40,6 +42,13 @@ struct Case {
 // tolerance that no term of it reaches.
 const Case kCases[] = {
     {Loop::floor, 0.9999999999999999, 10'000'000, 0, 0},
+    // The same chain with subnormal powers (from 2^-1060 they settle
+    // within 4000 terms, where the product rounds back to the power): the
+    // floor of the continuation through the subnormal range. A
+    // multiplication with a subnormal result takes longer, and how much
+    // longer is the processor's: on some machines it changes from one
+    // second to the next, and the rows with subnormal powers change with it.
+    {Loop::floor, 0.999, 10'000'000, 0, 0, 0x1p-1060},
     {Loop::n_term, 0.9999999999, 10'000'000, 0, 0},
     {Loop::n_term, -0.9999999999, 10'000'000, 0, 0},
     {Loop::n_term, 0.9999999999999999, 10'000'000, 0, 0},
@@ -77,7 +86,10 @@ const char* loop_name(Loop loop)
 std::string case_name(const Case& c)
 {
     char text[80];
-    if (c.loop == Loop::floor || c.loop == Loop::n_term)
+    if (c.loop == Loop::floor && c.power != -1.0)
+        std::snprintf(text, sizeof text, "%s/x=%.17g/N=%d/from=2^%d", loop_name(c.loop), c.x, static_cast<int>(c.n),
+                      std::ilogb(c.power));
+    else if (c.loop == Loop::floor || c.loop == Loop::n_term)
         std::snprintf(text, sizeof text, "%s/x=%.17g/N=%d", loop_name(c.loop), c.x, static_cast<int>(c.n));
     else if (c.loop == Loop::walk)
         std::snprintf(text, sizeof text, "%s/x=%.17g/N=%d/E=%g", loop_name(c.loop), c.x, static_cast<int>(c.n), c.e);
@@ -87,11 +99,10 @@ std::string case_name(const Case& c)
 }
 
 // The floor: the running power's chain of multiplications alone, in
-// binary64, as the fast loops form it.
-double multiplication_chain(double x, std::int32_t n)
+// binary64, as the fast loops form it, from the power a.
+double multiplication_chain(double x, std::int32_t n, double a)
 {
     const double factor = -x;
-    double a = -1.0;
     // Each product waits for the one before: binary64 multiplication is
     // not associative, so the compiler cannot shorten the chain.
     for (std::int32_t i = 0; i < n; ++i) a *= factor;
@@ -103,7 +114,7 @@ template <bool Fast>
 std::int64_t run_case(const Case& c)
 {
     switch (c.loop) {
-    case Loop::floor: benchmark::DoNotOptimize(multiplication_chain(c.x, c.n)); return c.n;
+    case Loop::floor: benchmark::DoNotOptimize(multiplication_chain(c.x, c.n, c.power)); return c.n;
     case Loop::n_term:
         benchmark::DoNotOptimize(Fast ? n_term_sum(c.x, c.n) : reference::n_term_sum(c.x, c.n));
         return c.n;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "series/fast/extended_fallbacks.h"
+#include "series/fast/magnitude.h"
 
 #include <bit>
 #include <cmath>
@@ -50,7 +51,7 @@ public:
     }
 
     // Keeps the remainder exact (no product near the subnormal range).
-    static bool has_scaled_distance(double a) { return std::fabs(a) >= kSmallestExact; }
+    static bool has_scaled_distance(double a) { return magnitude(a) >= kSmallestExact; }
 
     // (t - m) * k for the term t = a / k in units u = 1 / units and the
     // integer m nearest to high = d * units (|high| < 2^51), as needed by
@@ -142,7 +143,7 @@ public:
     {
         // a * (-x) is -(a * x) exactly: the rounding is symmetric.
         const double p = a * minus_x_;
-        if (std::fabs(product_.error(a, p)) < margin(p)) [[likely]] return p;
+        if (magnitude(product_.error(a, p)) < margin(p)) [[likely]] return p;
         return refused_step(a, p, x_);
     }
 
@@ -173,10 +174,10 @@ public:
     // stays in binary64 but where the bits need the extended step.
     double next_near_midpoint_or_small(double a, double p) const
     {
-        if (std::fabs(p) >= Product::kSmallestExact) return next_near_midpoint(a, p);
+        if (magnitude(p) >= Product::kSmallestExact) return next_near_midpoint(a, p);
         const double error = product_.error(a * kSmallScale, p * kSmallScale);
         const double margin = std::fmax(binade(p), kLowestBinade) * (kMarginPerBinade * kSmallScale);
-        if (std::fabs(error) < margin) return p;
+        if (magnitude(error) < margin) return p;
         return fallback::next_power(a, x_);
     }
 
@@ -198,7 +199,7 @@ public:
     {
         const double error = product_.error(a, p);
         const double half_ulp = binade(p) * 0x1p-53;
-        if (half_ulp - std::fabs(error) > kMidpointReach * half_ulp) return p;
+        if (half_ulp - magnitude(error) > kMidpointReach * half_ulp) return p;
         const bool even = (std::bit_cast<std::uint64_t>(p) & 1) == 0;
         return even ? p : p + std::copysign(2 * half_ulp, error);
     }

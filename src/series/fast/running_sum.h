@@ -16,6 +16,7 @@
 
 #include "extended/processor.h"
 #include "series/fast/extended_fallbacks.h"
+#include "series/fast/magnitude.h"
 
 #include <bit>
 #include <cmath>
@@ -143,13 +144,13 @@ private:
     bool add_large(double d, double a, std::int32_t k, double divisor)
     {
         const double high = d * inverse_ulp_;
-        if (std::fabs(high) < kLargestHigh && Product::has_scaled_distance(a)) {
+        if (magnitude(high) < kLargestHigh && Product::has_scaled_distance(a)) {
             const double m = (high + kRoundingShift) - kRoundingShift; // nearest integer
             const double g = Product::scaled_distance(a, d, divisor, inverse_ulp_, high, m);
             // kTieDistance is wide enough for the terms the fixed-point
             // form leaves near a tie to pass unless within 2^-11 of it.
             double steps = m;
-            if (!(std::fabs(g) < kTieDistance * divisor) && !near_tie_steps(high, g, m, divisor, steps)) {
+            if (!(magnitude(g) < kTieDistance * divisor) && !near_tie_steps(high, g, m, divisor, steps)) {
                 // In WebAssembly every call in the loops costs the values
                 // live across it: there the terms go on to the one extended
                 // step below (the page's scalar loops ran about 4% slower
@@ -193,10 +194,10 @@ private:
     // even significand, is offset -1).
     bool near_tie_steps(double high, double g, double m, double divisor, double& steps) const
     {
-        if (!(std::fabs(high) < kNearTieLargest)) return false;
-        const double from_half = std::fabs(g) - 0.5 * divisor;
+        if (!(magnitude(high) < kNearTieLargest)) return false;
+        const double from_half = magnitude(g) - 0.5 * divisor;
         if (from_half < -(kHalfGrid + kTieBand) * divisor) return true; // m
-        if (!(std::fabs(from_half) < (kHalfGrid - kTieBand) * divisor)) return false;
+        if (!(magnitude(from_half) < (kHalfGrid - kTieBand) * divisor)) return false;
         steps = steps_on_half(offset_, m, g);
         return true;
     }
@@ -271,7 +272,7 @@ private:
 
 inline bool term_exceeds(double d, double a, std::int32_t k, double e)
 {
-    const double size = std::fabs(d);
+    const double size = magnitude(d);
     if (size > e) [[likely]] return true;
     if (size < e) return false;
     return term_exceeds_at_tolerance(a, k, e);

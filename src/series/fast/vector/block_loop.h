@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_policy.h"
@@ -44,21 +45,39 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         const bool small = BlockPowers<Target>::small_from(last);
         bool refused = false;
         typename Target::Chain::ChainRegister held(last);
-        for (;;) {
-            after = Pending{held.steps(powers.factor())};
-            powers.multiply(pending, next);
-            formed = powers.products_exact(pending, next, small);
-            if (!formed) [[unlikely]] break;
-            if (taken == budget) [[unlikely]] break;
-            typename Target::Bits whole;
-            refused = !sum.template accepts<kOnlyChanging>(block, e, whole);
-            if (refused) [[unlikely]] break;
-            sum.gather(whole);
-            ++taken;
-            block.powers = next.powers;
-            block.quotients = quotients_of(next);
-            next.divisors = next_divisors(next);
-            pending = after;
+        // The inner loop, built once for each test of the products and, in
+        // the tolerance loops, for a zero tolerance (whose lane test reads
+        // the powers too) and for any other: each choice holds for the whole
+        // inner loop. Tested at every block, the choice and the power's
+        // weight took registers and loads that 32-bit x86, with eight vector
+        // registers, spilled to the frame.
+        const auto inner = [&](auto small_products, auto power_tested) __attribute__((always_inline)) {
+            for (;;) {
+                after = Pending{held.steps(powers.factor())};
+                powers.multiply(pending, next);
+                formed = powers.products_exact(pending, next, decltype(small_products)::value);
+                if (!formed) [[unlikely]] break;
+                if (taken == budget) [[unlikely]] break;
+                typename Target::Bits whole;
+                refused = !sum.template accepts<kOnlyChanging, decltype(power_tested)::value>(block, e, whole);
+                if (refused) [[unlikely]] break;
+                sum.gather(whole);
+                ++taken;
+                block.powers = next.powers;
+                block.quotients = quotients_of(next);
+                next.divisors = next_divisors(next);
+                pending = after;
+            }
+        };
+        if (!kOnlyChanging && e.power_weight != 0.0) {
+            if (small)
+                inner(std::true_type{}, std::true_type{});
+            else
+                inner(std::false_type{}, std::true_type{});
+        } else if (small) {
+            inner(std::true_type{}, std::false_type{});
+        } else {
+            inner(std::false_type{}, std::false_type{});
         }
         next.quotients = quotients_of(next);
         block.divisors = divisors_before(next);

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "series/fast/magnitude.h"
 #include "series/fast/power_step.h"
 #include "series/fast/vector/block.h"
 
@@ -56,7 +57,7 @@ public:
     // Whether the powers from last on are better served by the test for
     // small products: those within 2^60 of the smallest product that
     // exact_enough takes (powers never grow).
-    static bool small_from(Last last) { return !(std::fabs(Target::Chain::value(last)) >= kSmallPowers); }
+    static bool small_from(Last last) { return !(magnitude(Target::Chain::value(last)) >= kSmallPowers); }
 
     // The block neither test took, one power at a time, and its last power.
     BlockWithLast<Target> powers_by_steps(const Pending& p, const Block<Target>& b) const

@@ -30,6 +30,7 @@
 #include <type_traits>
 
 #include "series/fast/debug_check.h"
+#include "series/fast/magnitude.h"
 #include "series/fast/running_sum.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/lane_ranges.h"
@@ -136,8 +137,9 @@ public:
     // range and none near a tie (and, where the loop takes terms that leave
     // the sum unchanged, above the tolerance: the last, the smallest,
     // decides), whole then the terms' whole 1024ths, less their lanes' lowest
-    // values.
-    template <bool kOnlyChanging>
+    // values. kPowerTested false: e.power_weight is 0, and the tested size
+    // is |d| itself (tested_size).
+    template <bool kOnlyChanging, bool kPowerTested = true>
     bool accepts(const Block<Target>& b, const BlockTolerance& e, Bits& whole) const
     {
         const Bits bits = Target::bits_of(Target::scaled_plus(b.quotients, inverse_ulp_, Target::splat(RunningSum::kFixedShift)));
@@ -153,8 +155,10 @@ public:
         Mask refused = Target::either(outside, tie);
         // The last term is the smallest (see above): the others are above
         // the tolerance when it is.
-        if constexpr (!kOnlyChanging)
-            refused = Target::either(refused, Target::not_greater(tested_size(b, e.power_weight), Target::splat(e.last_lane)));
+        if constexpr (!kOnlyChanging) {
+            const Doubles size = kPowerTested ? tested_size(b, e.power_weight) : Target::abs_lanes(b.quotients);
+            refused = Target::either(refused, Target::not_greater(size, Target::splat(e.last_lane)));
+        }
         return Target::no_lane(refused);
     }
 
@@ -283,14 +287,14 @@ private:
         std::uint64_t largest = 0;
         std::uint64_t at = offset_;
         for (int j = 0; j < kBlockSize; ++j) {
-            const double from_half = std::fabs(gs[j]) - 0.5 * ks[j];
-            const bool half = std::fabs(highs[j]) < RunningSum::kNearTieLargest &&
-                              std::fabs(from_half) < (RunningSum::kHalfGrid - RunningSum::kTieBand) * ks[j];
+            const double from_half = magnitude(gs[j]) - 0.5 * ks[j];
+            const bool half = magnitude(highs[j]) < RunningSum::kNearTieLargest &&
+                              magnitude(from_half) < (RunningSum::kHalfGrid - RunningSum::kTieBand) * ks[j];
             steps[j] = static_cast<std::int64_t>(half ? RunningSum::steps_on_half(at, ms[j], gs[j]) : ms[j]);
             at += static_cast<std::uint64_t>(steps[j]);
             largest = std::max(largest, static_cast<std::uint64_t>(steps[j] < 0 ? -steps[j] : steps[j]));
         }
-        largest = std::max(largest, static_cast<std::uint64_t>(std::fabs(ms[0])));
+        largest = std::max(largest, static_cast<std::uint64_t>(magnitude(ms[0])));
         bound_ = kBlockSize * largest;
         width_ = span_ > 2 * bound_ ? span_ - 2 * bound_ : 0;
         if (!has_room()) return false;
