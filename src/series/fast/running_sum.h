@@ -150,14 +150,27 @@ private:
             // kTieDistance is wide enough for the terms the fixed-point
             // form leaves near a tie to pass unless within 2^-11 of it.
             double steps = m;
-            if (!(magnitude(g) < kTieDistance * divisor) && !near_tie_steps(high, g, m, divisor, steps))
+            if (!(magnitude(g) < kTieDistance * divisor) && !near_tie_steps(high, g, m, divisor, steps)) {
+                // In WebAssembly every call in the loops costs the values
+                // live across it: there the terms go on to the one extended
+                // step below (the page's scalar loops ran about 4% slower
+                // with a second call here). Natively the code stays as it
+                // was: GCC's fused tolerance loops ran slower with one call.
+#if defined(LNSERIES_WASM)
+                goto extended_step;
+#else
                 return add_exactly(a, k);
+#endif
+            }
             const std::uint64_t next = offset_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(steps));
             if (next < span_) {
                 offset_ = next;
                 return steps != 0;
             }
         }
+#if defined(LNSERIES_WASM)
+    extended_step:
+#endif
         return add_exactly(a, k);
     }
 
