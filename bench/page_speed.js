@@ -85,11 +85,15 @@ async function measure(harness, query, rounds) {
   const page = await harness.open(harness.fileUrl(query));
   try {
     const module = await page.evaluate(() => window.lnseries.module || 'scalar');
-    const floor = await floorNs(page, rounds);
+    // The page may still be busy with its own start (its warm-up run) when
+    // it opens, which slows a chain timed then: the floor is timed again
+    // after the runs, and the lower of the two kept.
+    const early = await floorNs(page, rounds);
     const one = await timed(page, '0.9999999999\n1\n0.5\n\n', rounds);
     const many = await timed(page, `0.9999999999\n${TERMS}\n0.5\n\n`, rounds);
     const tolerance = await timed(page, '0.9999999999\n1\n1e-7\n\n', rounds);
     const worst = await timed(page, `0.9999999999999999\n${LONGEST}\n5e-10\n\n`, rounds);
+    const floor = Math.min(early, await floorNs(page, rounds));
     const nTerm = (key) => (many[key] - one[key]) * 1e9 / (TERMS - 1);
     const perTolerance = (tolerance.plain - one.plain) * 1e9 / lastCount(tolerance.stdout);
     console.log(`module ${module}`);
