@@ -112,7 +112,8 @@ TEST(InputStreamTest, OtherReadFailureEndsOneReadAndIsRetried)
 TEST(InputStreamTest, PutBackReturnsTheLastByteAcrossRefills)
 {
     FakeSystem sys;
-    sys.input = std::string(128, 'x') + "y";
+    sys.input.assign(128, 'x');
+    sys.input += 'y';
     Console console(sys);
     for (int i = 0; i < 128; ++i) console.next();
     EXPECT_EQ(console.next(), 'y');

@@ -104,7 +104,7 @@ TEST_F(NumberReadingTest, TokensSkipSeparatorsAndStopAtTheLimit)
     EXPECT_EQ(read_real(r.console).store(), 0.5);
     EXPECT_EQ(r.rest(), " 3\n") << "the separator behind the token is put back";
 
-    Reading longer(std::string(70, '1') + "\n");
+    Reading longer(std::string(70, '1') + '\n');
     EXPECT_EQ(read_token(longer.console, kRealTokenLimit), std::string(64, '1'));
     EXPECT_EQ(longer.rest(), "111111\n");
 }
