@@ -26,12 +26,23 @@ namespace {
 // power's weight tested at every block took registers and loads that the
 // loop spilled to the frame. With sixteen registers the x86-64 loops keep
 // them, and built per choice they measured a few percent slower on some
-// rows of the benchmark (one more store a block in the walk).
+// rows of the benchmark (one more store a block in the walk). In
+// WebAssembly, where a block takes two registers for each of its vectors,
+// the browser's compiler spilled the same way in the tolerance loops: per
+// choice they ran in little more than half the time; the walk (no
+// tolerance to test) measured no faster so, and keeps the one loop.
+// kOnlyChanging: the loop is the walk's.
+template <bool kOnlyChanging>
+constexpr bool inner_loop_per_choice()
+{
 #if defined(__i386__)
-constexpr bool kInnerLoopPerChoice = true;
+    return true;
+#elif defined(__wasm__)
+    return !kOnlyChanging;
 #else
-constexpr bool kInnerLoopPerChoice = false;
+    return false;
 #endif
+}
 
 // The loop of policy from the block of the indices from first on, whose
 // first power is a, with the sum the policy holds; it ends where the policy
@@ -61,7 +72,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
         typename Target::Chain::ChainRegister held(last);
         // The inner loop; small_products is the test of the products, a
         // bool, or a std::bool_constant where the loop is built per choice
-        // (kInnerLoopPerChoice); power_tested is false where the tolerance is
+        // (inner_loop_per_choice); power_tested is false where the tolerance is
         // not zero and the lane test need not read the powers.
         const auto inner = [&](auto small_products, auto power_tested) __attribute__((always_inline)) {
             for (;;) {
@@ -81,7 +92,7 @@ void run_blocks(Policy& policy, double x, double a, std::uint32_t first)
                 pending = after;
             }
         };
-        if constexpr (!kInnerLoopPerChoice) {
+        if constexpr (!inner_loop_per_choice<kOnlyChanging>()) {
             inner(small, std::true_type{});
         } else if (!kOnlyChanging && e.power_weight != 0.0) {
             if (small)
