@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "extended/processor.h"
 #include "series/fast/vector/block.h"
 #include "series/fast/vector/block_policy.h"
 #include "series/fast/vector/block_powers.h"
@@ -35,9 +36,9 @@ namespace {
 template <bool kOnlyChanging>
 constexpr bool inner_loop_per_choice()
 {
-#if defined(__i386__)
+#if defined(LNSERIES_X86) && !defined(LNSERIES_X86_64)
     return true;
-#elif defined(__wasm__)
+#elif defined(LNSERIES_WASM)
     return !kOnlyChanging;
 #else
     return false;
